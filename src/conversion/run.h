@@ -1,0 +1,73 @@
+#pragma once
+
+#include "kinds.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wsadnik {
+
+class MessageSink;
+
+enum class ConversionOutcome { Saved, FormatError, Failed };
+
+enum class FailureCause {
+    None,
+    InputIsFolder,       // a double-click with no file selected: told nothing
+    CannotOpenInput,
+    CannotReadInput,
+    CannotCreateOutput,  // no wsad folder, or a read-only batch file
+    CannotWriteOutput,   // disk full
+    BadCaseData,         // case data that the batch format cannot carry
+};
+
+enum class FormatProblem {
+    None,
+    EndInsideRecord,      // the item count is not a multiple of five
+    Semicolon,            // would shift the columns
+    ControlCharacter,     // would break or inject a line
+    NotWindows1250,       // a character the batch file cannot hold
+    UnclosedQuote,
+    TextAfterQuote,
+    ItemTooLong,
+};
+
+struct ConversionResult {
+    ConversionOutcome outcome = ConversionOutcome::Failed;
+    FailureCause cause = FailureCause::None;
+    std::string path;            // native path the failure concerns
+    FormatProblem problem = FormatProblem::None;
+    std::uint64_t line = 0;      // 1-based, where the input went wrong
+    std::uint64_t item = 0;      // 1-based count of items in the file
+};
+
+// Longest item the run accepts; keeps memory flat whatever the input.
+inline constexpr std::size_t kMaxItemBytes = 64 * 1024;
+
+// Converts one point file into the batch file of one kind inside
+// applicationFolder/wsad and tells the user the outcome. caseSuffix is UTF-8:
+// ";" + case number + ";" + precinct + ";".
+ConversionResult ConvertPointFile(const std::string& inputPath, const PointKind& kind,
+                                  std::string_view caseSuffix,
+                                  const std::string& applicationFolder, MessageSink& messages);
+
+// The same for several kinds at once, reading the point file once. Either
+// every batch file is written or none is touched.
+ConversionResult ConvertPointFile(const std::string& inputPath,
+                                  std::span<const PointKind* const> kinds,
+                                  std::string_view caseSuffix,
+                                  const std::string& applicationFolder, MessageSink& messages);
+
+// The native path of a kind's batch file.
+std::string batchFilePath(const std::string& applicationFolder, const PointKind& kind);
+
+// Polish description of a format problem, for detailed reports.
+std::string_view describe(FormatProblem problem);
+
+// Whether text (UTF-8) can go into a batch field: no ";", no control
+// character, nothing outside Windows-1250. Empty text passes.
+bool fitsBatchField(std::string_view text);
+
+}  // namespace wsadnik

@@ -1,0 +1,1 @@
+# Qt side of the platform layer (message boxes, windows, geometry): see below.
