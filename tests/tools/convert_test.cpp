@@ -1,0 +1,306 @@
+#include "kinds.h"
+#include "precincts.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Batch file texts as the core must write them: Windows-1250, CR LF.
+const std::string kWaterHeader =
+    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+const std::string kSpecialHeader =
+    "#Punkty specjalne ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+const std::string kSewerHeader =
+    "#Punkty kanalizacyjne ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+const std::string kEnd = "#_KONIEC\r\n";
+const std::string kEarlier = "wcze\xB6niejszy plik\r\n";
+
+// Every test gets its own application folder with an empty wsad/ beside a point file.
+class ConverterRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "wsadnik-convert-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(wsad());
+    }
+
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path app() const { return m_root / "app"; }
+    fs::path wsad() const { return app() / "wsad"; }
+    fs::path input() const { return m_root / "punkty.txt"; }
+
+    Outcome run(const std::vector<std::string>& args, const fs::path& program = WSADNIK_CONVERT,
+                const fs::path& workingFolder = {})
+    {
+        const fs::path out = m_root / "stdout", err = m_root / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!workingFolder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+
+        Outcome outcome;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return outcome;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.out = readFile(out);
+        outcome.err = readFile(err);
+        return outcome;
+    }
+
+    // A complete, valid command line; tests replace what they probe.
+    std::vector<std::string> convert(const std::string& kind, const std::string& kerg = "K-12/04",
+                                     const std::string& precinct = "Łaźniki") const
+    {
+        return {"--app-folder", app().string(), "--kind", kind, "--kerg", kerg,
+                "--precinct", precinct, input().string()};
+    }
+
+    std::string savedLine(const std::string& file) const
+    {
+        return "Dane zapisano w pliku " + (wsad() / file).string() + "\n";
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
+{
+    writeFile(input(), "15,512,634,10,W\r\n16,\"5 12\",634,10,tv\r\n17,1,2\r\n3,w\r\n18,1,2,3,K\r\n");
+    const std::string precinct = ";K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";  // Łaźniki in Windows-1250
+    const struct {
+        std::string kind, file, bytes;
+    } cases[] = {
+        {"W", "woda.wsd",
+         kWaterHeader + "GZPWPZ;15;512;634;10" + precinct + "GZPWPZ;17;1;2;3" + precinct + kEnd},
+        {"tv", "tv.wsd", kSpecialHeader + "GZPSPZ;16;5 12;634;10" + precinct + kEnd},
+        {"k", "kanaliza.wsd", kSewerHeader + "GZPKPZ;18;1;2;3" + precinct + kEnd},
+        {"I", "inne.wsd", kSpecialHeader + kEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Outcome outcome = run(convert(c.kind));
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out, savedLine(c.file));
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(readFile(wsad() / c.file), c.bytes);
+    }
+}
+
+TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
+{
+    std::string points;
+    int number = 0;
+    for (const wsadnik::PointKind& kind : wsadnik::pointKinds())
+        points += std::to_string(++number) + ",1,2,3," + std::string(kind.caption) + "\n";
+    writeFile(input(), points);
+
+    const Outcome outcome = run(convert("all"));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    std::string saved;
+    number = 0;
+    for (const wsadnik::PointKind& kind : wsadnik::pointKinds()) {
+        SCOPED_TRACE(std::string(kind.caption));
+        saved += savedLine(std::string(kind.outputFile));
+        const std::string bytes = readFile(wsad() / kind.outputFile);
+        const std::string line = std::string(kind.objectCode) + ";" + std::to_string(++number)
+                               + ";1;2;3;K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";
+        EXPECT_NE(bytes.find("ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n" + line + kEnd),
+                  std::string::npos)
+            << bytes;
+    }
+    EXPECT_EQ(outcome.out, saved);
+}
+
+TEST_F(ConverterRun, AppFolderDefaultsToTheProgramsFolderAndIsShownInFull)
+{
+    writeFile(input(), "1,2,3,4,W\r\n");
+    fs::copy_file(WSADNIK_CONVERT, app() / "wsadnik-convert");
+    const std::vector<std::string> noFolder{"--kind", "W", "--kerg", "A1", "--precinct", "Wola",
+                                            input().string()};
+    Outcome outcome = run(noFolder, app() / "wsadnik-convert");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
+
+    const std::vector<std::string> relative{"--app-folder", "app/", "--kind", "W", "--kerg", "A1",
+                                            "--precinct", "Wola", "punkty.txt"};
+    outcome = run(relative, WSADNIK_CONVERT, m_root);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
+}
+
+TEST_F(ConverterRun, BadCommandLineIsRefusedBeforeAnyFileIsTouched)
+{
+    writeFile(input(), "1,2,3,4,W\r\n");
+    writeFile(wsad() / "woda.wsd", kEarlier);
+    const std::string in = input().string(), folder = app().string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"no arguments", {}},
+        {"unknown option", {"--kind", "W", "--kerg", "A1", "--precinct", "Wola", "--verbose", in}},
+        {"option without value", {"--kerg", "A1", "--precinct", "Wola", in, "--kind"}},
+        {"option twice", {"--kind", "W", "--kind", "W", "--kerg", "A1", "--precinct", "Wola", in}},
+        {"no kind", {"--app-folder", folder, "--kerg", "A1", "--precinct", "Wola", in}},
+        {"no case number", {"--app-folder", folder, "--kind", "W", "--precinct", "Wola", in}},
+        {"no precinct", {"--app-folder", folder, "--kind", "W", "--kerg", "A1", in}},
+        {"no file", {"--app-folder", folder, "--kind", "W", "--kerg", "A1", "--precinct", "Wola"}},
+        {"two files", {"--kind", "W", "--kerg", "A1", "--precinct", "Wola", in, in}},
+        {"empty app folder", {"--app-folder", "", "--kind", "W", "--kerg", "A1", "--precinct", "Wola", in}},
+        {"list with more", {"--list-precincts", "--kind", "W"}},
+        {"unknown kind", convert("WW")},
+        {"kind with a blank", convert("W ")},
+        {"empty case number", convert("W", "")},
+        {"semicolon in case number", convert("W", "A;1")},
+        {"tab in case number", convert("W", "A\t1")},
+        {"line end in case number", convert("W", "A\r\n1")},
+        {"character outside Windows-1250", convert("W", "A\xE6\x97\xA5")},
+        {"broken UTF-8", convert("W", "A\xFF")},
+        {"precinct outside the register", convert("W", "A1", "Warszawa")},
+        {"precinct in other letter case", convert("W", "A1", "wola")},
+        {"precinct written unlike the register", convert("W", "A1", "Łowinek-1")},
+        {"bad case number and missing input",
+         {"--app-folder", folder, "--kind", "W", "--kerg", "", "--precinct", "Wola", in + ".brak"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.exitCode, 64);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("Użycie: wsadnik-convert"), std::string::npos) << outcome.err;
+        EXPECT_EQ(readFile(wsad() / "woda.wsd"), kEarlier);
+        EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 1);
+    }
+}
+
+TEST_F(ConverterRun, HelpAndRegisterArePrinted)
+{
+    Outcome outcome = run({"--help"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    for (const char* needle : {"--app-folder", "--list-precincts", "Kody wyjścia", "  64 ", "tv.wsd"})
+        EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
+
+    outcome = run({"--list-precincts"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    std::string expected;
+    for (std::string_view name : wsadnik::precinctRegister())
+        expected += std::string(name) + "\n";
+    EXPECT_EQ(outcome.out, expected);
+}
+
+TEST_F(ConverterRun, FormatErrorNamesLineAndItemAndKeepsTheEarlierFile)
+{
+    const struct {
+        const char* what;
+        std::string points;
+        std::string where;
+    } cases[] = {
+        {"semicolon in an item", "1,2,3,4,W\r\n5,6;x,7,8,W\r\n", "Wiersz 2, element 7: "},
+        {"input ends inside a record", "1,2,3,4,W\r\n5,6,7\r\n", "Wiersz 2, element 9: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(input(), c.points);
+        writeFile(wsad() / "woda.wsd", kEarlier);
+        for (const char* kind : {"W", "all"}) {
+            SCOPED_TRACE(kind);
+            const Outcome outcome = run(convert(kind));
+            EXPECT_EQ(outcome.exitCode, 2);
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_NE(outcome.err.find("Niepoprawny format pliku!\n"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find(c.where), std::string::npos) << outcome.err;
+            EXPECT_EQ(readFile(wsad() / "woda.wsd"), kEarlier);
+            EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 1);
+        }
+    }
+}
+
+TEST_F(ConverterRun, FailureIsToldAndExitsWithOne)
+{
+    writeFile(input(), "1,2,3,4,W\r\n");
+    fs::create_directories(m_root / "bare");
+    const std::string missing = (m_root / "brak.txt").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {"no wsad folder",
+         {"--app-folder", (m_root / "bare").string(), "--kind", "W", "--kerg", "A1", "--precinct", "Wola",
+          input().string()},
+         "Nie można utworzyć pliku " + (m_root / "bare" / "wsad" / "woda.wsd").string() + "\n"},
+        {"no wsad folder, all kinds",
+         {"--app-folder", (m_root / "bare").string(), "--kind", "all", "--kerg", "A1", "--precinct",
+          "Wola", input().string()},
+         "Nie można utworzyć pliku " + (m_root / "bare" / "wsad" / "co.wsd").string() + "\n"},
+        {"missing input", {"--app-folder", app().string(), "--kind", "W", "--kerg", "A1", "--precinct",
+                           "Wola", missing},
+         "Nie można otworzyć pliku " + missing + "\n"},
+        {"folder as input", {"--app-folder", app().string(), "--kind", "W", "--kerg", "A1", "--precinct",
+                             "Wola", m_root.string()},
+         m_root.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
+        EXPECT_TRUE(fs::is_empty(wsad()));
+        EXPECT_FALSE(fs::exists(m_root / "bare" / "wsad"));
+    }
+}
+
+}  // namespace

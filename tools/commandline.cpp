@@ -1,0 +1,195 @@
+#include "commandline.h"
+
+#include "precincts.h"
+#include "run.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace wsadnik::cli {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+std::string captions()
+{
+    std::string text;
+    for (const PointKind& kind : pointKinds())
+        text += std::string(kind.caption) + ", ";
+    return text + "all";
+}
+
+struct Option {
+    std::string_view name;
+    std::optional<std::string> value;
+};
+
+std::string check(Request& request, std::span<Option> options, const std::vector<std::string>& files)
+{
+    for (const Option& option : options) {
+        if (!option.value)
+            return "Brak opcji " + std::string(option.name) + ".";
+    }
+    if (files.empty())
+        return "Brak pliku punktów.";
+    if (files.size() > 1)
+        return "Podano więcej niż jeden plik punktów: " + files[1] + ".";
+
+    const std::string& kind = *options[0].value;
+    if (equalsIgnoringCase(kind, "all")) {
+        for (const PointKind& row : pointKinds())
+            request.kinds.push_back(&row);
+    } else if (const PointKind* row = findKind(kind)) {
+        request.kinds.push_back(row);
+    } else {
+        return "Nieznany rodzaj punktów „" + kind + "”; dozwolone: " + captions() + ".";
+    }
+
+    request.kerg = *options[1].value;
+    if (request.kerg.empty())
+        return "Numer sprawy (--kerg) nie może być pusty.";
+    // The batch format has no quoting: such a number would shift the columns.
+    if (!fitsBatchField(request.kerg))
+        return "Numer sprawy (--kerg) zawiera średnik, znak sterujący lub znak spoza "
+               "strony kodowej Windows-1250.";
+
+    request.precinct = *options[2].value;
+    const auto precincts = precinctRegister();
+    if (std::ranges::find(precincts, request.precinct) == precincts.end())
+        return "Obręb „" + request.precinct + "” nie występuje w rejestrze obrębów "
+               "(wypisuje go wsadnik-convert --list-precincts).";
+
+    request.file = files.front();
+    return {};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<char* const> args)
+{
+    ParsedCommandLine parsed;
+    Request& request = parsed.request;
+    if (args.empty()) {
+        parsed.error = "Brak argumentów.";
+        return parsed;
+    }
+
+    // The order of the first three is the order in which check() reads them.
+    Option options[] = {{"--kind", {}}, {"--kerg", {}}, {"--precinct", {}}};
+    std::optional<std::string> appFolder;
+    std::vector<std::string> files;
+    bool help = false;
+    bool listPrecincts = false;
+    bool onlyFiles = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (onlyFiles || arg == "-" || !arg.starts_with('-')) {
+            files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        if (arg == "--help") {
+            help = true;
+            continue;
+        }
+        if (arg == "--list-precincts") {
+            listPrecincts = true;
+            continue;
+        }
+        std::optional<std::string>* target = arg == "--app-folder" ? &appFolder : nullptr;
+        for (Option& option : options) {
+            if (arg == option.name)
+                target = &option.value;
+        }
+        if (!target) {
+            parsed.error = "Nieznana opcja " + std::string(arg) + ".";
+            return parsed;
+        }
+        if (target->has_value()) {
+            parsed.error = "Opcja " + std::string(arg) + " podana więcej niż raz.";
+            return parsed;
+        }
+        if (i + 1 == args.size()) {
+            parsed.error = "Brak wartości opcji " + std::string(arg) + ".";
+            return parsed;
+        }
+        *target = args[++i];
+    }
+
+    if (help) {
+        request.action = Request::Action::Help;
+    } else if (listPrecincts) {
+        request.action = Request::Action::ListPrecincts;
+        if (args.size() != 1)
+            parsed.error = "Opcja --list-precincts nie łączy się z innymi argumentami.";
+    } else {
+        request.appFolder = appFolder.value_or(std::string());
+        if (appFolder && appFolder->empty())
+            parsed.error = "Folder aplikacji (--app-folder) nie może być pusty.";
+        else
+            parsed.error = check(request, options, files);
+    }
+    return parsed;
+}
+
+std::string usageLine()
+{
+    return "wsadnik-convert [--app-folder FOLDER] --kind KOD --kerg NUMER --precinct OBRĘB PLIK";
+}
+
+std::string helpText()
+{
+    std::string kinds;
+    for (const PointKind& kind : pointKinds()) {
+        kinds += "  " + std::string(kind.caption) + std::string(4 - kind.caption.size(), ' ')
+               + "wsad/" + std::string(kind.outputFile) + "\n";
+    }
+
+    return "Zamienia plik punktów (Punkty ZUDP) na plik wsadu wybranego rodzaju punktów.\n"
+           "\n"
+           "Użycie:\n"
+           "  " + usageLine() + "\n"
+           "  wsadnik-convert --list-precincts\n"
+           "  wsadnik-convert --help\n"
+           "\n"
+           "  PLIK                 plik punktów: rekordy po pięć elementów (numer, X, Y, H,\n"
+           "                       kod rodzaju) rozdzielonych przecinkami lub końcami wierszy.\n"
+           "  --kind KOD           rodzaj punktów: " + captions() + " (wielkość liter\n"
+           "                       dowolna); all czyta plik raz i zapisuje wszystkie osiem\n"
+           "                       plików wsadu albo, przy błędzie, żadnego.\n"
+           "  --kerg NUMER         numer sprawy (KERG); nie może być pusty ani zawierać\n"
+           "                       średnika, znaku sterującego lub znaku spoza strony kodowej\n"
+           "                       Windows-1250.\n"
+           "  --precinct OBRĘB     obręb, dokładnie jak w rejestrze obrębów.\n"
+           "  --app-folder FOLDER  folder aplikacji; pliki wsadu trafiają do FOLDER/wsad/,\n"
+           "                       który musi istnieć. Domyślnie folder programu.\n"
+           "  --list-precincts     wypisuje rejestr obrębów, po jednym w wierszu.\n"
+           "  --help               wypisuje ten opis.\n"
+           "\n"
+           "Numer sprawy i obręb podaje się w UTF-8. Pliki wsadu (Windows-1250, wiersze\n"
+           "zakończone CR LF) dla poszczególnych rodzajów:\n"
+           + kinds +
+           "Wcześniejszy plik wsadu zostaje zastąpiony dopiero po udanej konwersji;\n"
+           "po błędzie pozostaje taki, jaki był.\n"
+           "\n"
+           "Kody wyjścia:\n"
+           "  0   dane zapisano; na wyjściu standardowym wiersz „Dane zapisano w pliku …”\n"
+           "      dla każdego zapisanego pliku.\n"
+           "  2   niepoprawny format pliku punktów; na wyjściu błędów także wiersz\n"
+           "      i numer elementu, przy którym odczyt się nie powiódł.\n"
+           "  1   inny błąd: nie można otworzyć pliku punktów albo utworzyć lub zapisać\n"
+           "      pliku wsadu (na przykład brak folderu wsad).\n"
+           "  64  błędne wywołanie: nieznana lub brakująca opcja, nieznany rodzaj, niedozwolony\n"
+           "      numer sprawy, obręb spoza rejestru; żaden plik nie jest wtedy otwierany.\n";
+}
+
+}  // namespace wsadnik::cli

@@ -1,0 +1,115 @@
+// wsadnik-convert: the conversion run from a terminal. Arguments are taken as
+// UTF-8, as a POSIX terminal gives them.
+#include "commandline.h"
+#include "files.h"
+#include "messagesink.h"
+#include "precincts.h"
+#include "run.h"
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace wsadnik;
+
+// The core tells as it goes; which stream a message belongs on is known only
+// from the outcome.
+class CollectingSink : public MessageSink {
+public:
+    void tell(std::string_view text) override { m_lines.emplace_back(text); }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+int refuse(const std::string& reason)
+{
+    std::cerr << "wsadnik-convert: " << reason << "\n"
+              << "Użycie: " << cli::usageLine() << "\n"
+              << "Opis: wsadnik-convert --help\n";
+    return cli::kExitUsage;
+}
+
+// The messages show the batch file's full path, so a relative folder is made absolute.
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error)
+        return folder;
+    if (!path.has_filename() && path != path.root_path())
+        path = path.parent_path();
+    return path.string();
+}
+
+// Said only when the core kept silent, as it does for a folder given as input.
+std::string failureText(const ConversionResult& result)
+{
+    switch (result.cause) {
+    case FailureCause::InputIsFolder: return "Plik punktów jest folderem: " + result.path;
+    case FailureCause::CannotOpenInput: return "Nie można otworzyć pliku " + result.path;
+    case FailureCause::CannotReadInput: return "Błąd odczytu pliku " + result.path;
+    case FailureCause::CannotCreateOutput: return "Nie można utworzyć pliku " + result.path;
+    case FailureCause::CannotWriteOutput: return "Błąd zapisu pliku " + result.path;
+    case FailureCause::BadCaseData: return "Niepoprawne dane sprawy.";
+    case FailureCause::None: break;
+    }
+    return "Konwersja nie powiodła się.";
+}
+
+int convert(const cli::Request& request)
+{
+    const std::string folder = request.appFolder.empty() ? platform::applicationFolder()
+                                                         : absoluteFolder(request.appFolder);
+    const std::string suffix = ";" + request.kerg + ";" + request.precinct + ";";
+    CollectingSink sink;
+    const ConversionResult result =
+        request.kinds.size() == 1
+            ? ConvertPointFile(request.file, *request.kinds.front(), suffix, folder, sink)
+            : ConvertPointFile(request.file, request.kinds, suffix, folder, sink);
+
+    std::ostream& out = result.outcome == ConversionOutcome::Saved ? std::cout : std::cerr;
+    for (const std::string& line : sink.lines())
+        out << line << "\n";
+
+    switch (result.outcome) {
+    case ConversionOutcome::Saved:
+        return cli::kExitSaved;
+    case ConversionOutcome::FormatError:
+        std::cerr << "Wiersz " << result.line << ", element " << result.item << ": "
+                  << describe(result.problem) << "\n";
+        return cli::kExitFormatError;
+    case ConversionOutcome::Failed:
+        if (sink.lines().empty())
+            std::cerr << failureText(result) << "\n";
+        return cli::kExitFailed;
+    }
+    return cli::kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const cli::ParsedCommandLine parsed =
+        cli::parseCommandLine(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    if (!parsed.error.empty())
+        return refuse(parsed.error);
+
+    switch (parsed.request.action) {
+    case cli::Request::Action::Help:
+        std::cout << cli::helpText();
+        return cli::kExitSaved;
+    case cli::Request::Action::ListPrecincts:
+        for (std::string_view name : precinctRegister())
+            std::cout << name << "\n";
+        return cli::kExitSaved;
+    case cli::Request::Action::Convert:
+        return convert(parsed.request);
+    }
+    return cli::kExitUsage;
+}
