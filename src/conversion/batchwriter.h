@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kinds.h"
+
+#include <files.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wsadnik {
+
+// Writes one batch file in large blocks through a replacement file, so the
+// earlier batch file stays until this one is complete.
+class BatchWriter {
+public:
+    // header and caseSuffix are Windows-1250 already.
+    BatchWriter(const PointKind& kind, std::string header, std::string_view caseSuffix);
+
+    bool create(const std::string& path);
+    bool writeRecord(std::string_view nri, std::string_view x, std::string_view y,
+                     std::string_view h);
+    bool finish();  // end line, flush, put in place
+    bool commit() { return m_file.commit(); }
+    void discard() { m_file.discard(); }
+
+private:
+    bool append(std::string_view text);
+    bool flush();
+
+    static constexpr std::size_t kBlock = 256 * 1024;
+    std::string m_header;
+    std::string m_prefix;  // object code and its ";"
+    std::string m_tail;    // case suffix, constant fields, line end
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+    platform::ReplacementFile m_file;
+};
+
+}  // namespace wsadnik

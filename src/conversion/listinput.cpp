@@ -1,0 +1,301 @@
+#include "listinput.h"
+
+#include "codepage.h"
+
+namespace wsadnik {
+
+namespace {
+
+enum ByteClass : unsigned char { kText, kStop, kSemicolon, kControl, kUndefined };
+
+constexpr unsigned char kCtrlZ = 0x1A;
+
+struct ClassTable {
+    std::array<ByteClass, 256> of{};
+};
+
+constexpr ClassTable makeTable(char delimiter)
+{
+    ClassTable table;
+    for (int b = 0; b < 256; ++b) {
+        ByteClass c = kText;
+        if ((b < 0x20 && b != '\t') || b == 0x7F)
+            c = kControl;
+        else if (b == ';')
+            c = kSemicolon;
+        else if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+            c = kUndefined;
+        if (b == delimiter || b == '\r' || b == '\n' || b == kCtrlZ)
+            c = kStop;
+        table.of[static_cast<std::size_t>(b)] = c;
+    }
+    return table;
+}
+
+constexpr ClassTable kPlain = makeTable(',');
+constexpr ClassTable kQuoted = makeTable('"');
+
+FormatProblem problemOf(ByteClass c)
+{
+    switch (c) {
+    case kSemicolon: return FormatProblem::Semicolon;
+    case kControl: return FormatProblem::ControlCharacter;
+    case kUndefined: return FormatProblem::NotWindows1250;
+    default: return FormatProblem::None;
+    }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+ByteClass classOf(const ClassTable& table, const char* p)
+{
+    return table.of[static_cast<unsigned char>(*p)];
+}
+
+}  // namespace
+
+ListInputReader::ListInputReader(ByteSource& source, std::size_t blockSize)
+    : m_source(source), m_buffer(blockSize == 0 ? 1 : blockSize)
+{
+    m_pos = m_end = m_buffer.data();
+}
+
+ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
+{
+    if (m_problem != FormatProblem::None)
+        return Result::FormatError;
+    m_items = items.first(std::min(items.size(), kMaxGroup));
+    m_filled = 0;
+    m_isAside.fill(false);
+    m_partialSlot = kMaxGroup;
+    if (atEnd())
+        return m_readFailed ? Result::ReadError : Result::End;
+    for (std::size_t slot = 0; slot < m_items.size(); ++slot) {
+        if (!readItem(slot))
+            return m_readFailed ? Result::ReadError : Result::FormatError;
+    }
+    return Result::Group;
+}
+
+bool ListInputReader::atEnd()
+{
+    if (m_itemOwed)
+        return false;
+    for (;;) {
+        skipBlanks();
+        const int c = peek();
+        if (c < 0)
+            return true;
+        if (c != '\r' && c != '\n')
+            return false;
+        consumeLineEnd(c);
+    }
+}
+
+bool ListInputReader::readItem(std::size_t slot)
+{
+    for (;;) {
+        skipBlanks();
+        const int c = peek();
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (m_itemOwed && (c < 0 || lineEnd)) {
+            // "a," leaves an empty item behind the comma.
+            m_items[slot] = {};
+            m_filled = slot + 1;
+            m_itemOwed = false;
+            ++m_itemCount;
+            return true;
+        }
+        if (c < 0) {
+            if (m_readFailed)
+                return false;
+            m_line = m_lastItemLine;
+            return fail(FormatProblem::EndInsideRecord);
+        }
+        if (!lineEnd) {
+            m_lastItemLine = m_line;
+            if (c != '"')
+                return readPlain(slot);
+            ++m_pos;
+            return readQuoted(slot);
+        }
+        consumeLineEnd(c);
+    }
+}
+
+bool ListInputReader::readPlain(std::size_t slot)
+{
+    const char* start = m_pos;
+    for (;;) {
+        const char* p = start;
+        while (p < m_end && classOf(kPlain, p) == kText)
+            ++p;
+        const bool cut = p == m_end;
+        if (!keep(slot, start, p))
+            return false;
+        m_pos = p;
+        if (!cut) {
+            const ByteClass c = classOf(kPlain, p);
+            if (c != kStop)
+                return fail(problemOf(c));
+            break;
+        }
+        if (!refill()) {
+            if (m_readFailed)
+                return false;
+            break;
+        }
+        start = m_pos;
+    }
+    if (m_partialSlot == slot) {
+        m_items[slot] = m_aside[slot];
+        m_isAside[slot] = true;
+        m_partialSlot = kMaxGroup;
+    }
+    std::string_view& item = m_items[slot];
+    while (!item.empty() && isBlank(item.back()))
+        item.remove_suffix(1);
+    m_filled = slot + 1;
+    return afterItem(peek());
+}
+
+bool ListInputReader::readQuoted(std::size_t slot)
+{
+    const char* start = m_pos;
+    for (;;) {
+        const char* p = start;
+        while (p < m_end && classOf(kQuoted, p) == kText)
+            ++p;
+        const bool cut = p == m_end;
+        if (!keep(slot, start, p))
+            return false;
+        m_pos = p;
+        if (!cut)
+            break;
+        if (!refill())
+            return m_readFailed ? false : fail(FormatProblem::UnclosedQuote);
+        start = m_pos;
+    }
+    if (*m_pos != '"') {
+        const ByteClass c = classOf(kQuoted, m_pos);
+        return fail(c == kStop ? FormatProblem::UnclosedQuote : problemOf(c));
+    }
+    ++m_pos;
+    if (m_partialSlot == slot) {
+        m_items[slot] = m_aside[slot];
+        m_isAside[slot] = true;
+        m_partialSlot = kMaxGroup;
+    }
+    m_filled = slot + 1;
+    skipBlanks();
+    return afterItem(peek());
+}
+
+bool ListInputReader::afterItem(int next)
+{
+    ++m_itemCount;
+    if (next == ',') {
+        ++m_pos;
+        m_itemOwed = true;
+        return true;
+    }
+    m_itemOwed = false;
+    if (next < 0)
+        return !m_readFailed;
+    if (next == '\r' || next == '\n')
+        return true;  // the line end is taken before the next item
+    --m_itemCount;
+    return fail(FormatProblem::TextAfterQuote);
+}
+
+// An item still short of its end goes aside piece by piece; one that ends in
+// the buffer is only a view.
+bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end)
+{
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const bool cut = end == m_end;
+    if (m_partialSlot != slot && !cut) {
+        if (size > kMaxItemBytes)
+            return fail(FormatProblem::ItemTooLong);
+        m_items[slot] = std::string_view(begin, size);
+        return true;
+    }
+    std::string& aside = m_aside[slot];
+    if (m_partialSlot != slot) {
+        aside.clear();
+        m_partialSlot = slot;
+    }
+    if (aside.size() + size > kMaxItemBytes)
+        return fail(FormatProblem::ItemTooLong);
+    aside.append(begin, size);
+    return true;
+}
+
+bool ListInputReader::refill()
+{
+    if (m_eof)
+        return false;
+    // The buffer is about to be overwritten: complete items of this group
+    // that still point into it move aside.
+    for (std::size_t slot = 0; slot < m_filled; ++slot) {
+        if (m_isAside[slot])
+            continue;
+        m_aside[slot].assign(m_items[slot]);
+        m_items[slot] = m_aside[slot];
+        m_isAside[slot] = true;
+    }
+    const std::ptrdiff_t n = m_source.read(m_buffer.data(), m_buffer.size());
+    if (n <= 0) {
+        m_readFailed = n < 0;
+        m_eof = true;
+        m_pos = m_end = m_buffer.data();
+        return false;
+    }
+    m_pos = m_buffer.data();
+    m_end = m_pos + n;
+    return true;
+}
+
+int ListInputReader::peek()
+{
+    if (m_eof)
+        return -1;
+    if (m_pos == m_end && !refill())
+        return -1;
+    const auto byte = static_cast<unsigned char>(*m_pos);
+    if (byte == kCtrlZ) {
+        m_eof = true;
+        return -1;
+    }
+    return byte;
+}
+
+void ListInputReader::consumeLineEnd(int first)
+{
+    ++m_pos;
+    if (first == '\r' && peek() == '\n')
+        ++m_pos;
+    ++m_line;
+}
+
+void ListInputReader::skipBlanks()
+{
+    for (;;) {
+        if (m_pos == m_end && !refill())
+            return;
+        while (m_pos < m_end && isBlank(*m_pos))
+            ++m_pos;
+        if (m_pos < m_end)
+            return;
+    }
+}
+
+bool ListInputReader::fail(FormatProblem problem)
+{
+    m_problem = problem;
+    m_problemLine = m_line;
+    m_problemItem = m_itemCount + 1;
+    return false;
+}
+
+}  // namespace wsadnik

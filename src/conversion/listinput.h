@@ -1,0 +1,75 @@
+#pragma once
+
+#include "bytesource.h"
+#include "run.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wsadnik {
+
+// Reads a point file (Windows-1250 bytes) as a flat sequence of items and
+// hands them out in groups, five to a record. The rules are in the README.
+//
+// Items are views into the read buffer where they lie whole in it; only an
+// item that a refill would cut is copied aside. So a record costs no copy and
+// memory stays flat whatever the file's size.
+class ListInputReader {
+public:
+    enum class Result { Group, End, FormatError, ReadError };
+
+    static constexpr std::size_t kDefaultBlock = 256 * 1024;
+
+    explicit ListInputReader(ByteSource& source, std::size_t blockSize = kDefaultBlock);
+
+    // Fills every view of items. End when no item is left before the group;
+    // an end inside the group is a format error. The views stay valid until
+    // the next call.
+    Result next(std::span<std::string_view> items);
+
+    FormatProblem problem() const { return m_problem; }
+    std::uint64_t problemLine() const { return m_problemLine; }
+    std::uint64_t problemItem() const { return m_problemItem; }
+
+private:
+    static constexpr std::size_t kMaxGroup = 5;
+
+    bool atEnd();
+    bool readItem(std::size_t slot);
+    bool readPlain(std::size_t slot);
+    bool readQuoted(std::size_t slot);
+    bool afterItem(int next);
+    bool refill();
+    int peek();
+    void consumeLineEnd(int first);
+    void skipBlanks();
+    bool fail(FormatProblem problem);
+    bool keep(std::size_t slot, const char* begin, const char* end);
+
+    ByteSource& m_source;
+    std::vector<char> m_buffer;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    bool m_eof = false;        // end of file or Ctrl-Z
+    bool m_readFailed = false;
+    bool m_itemOwed = false;   // a comma promised one more item
+
+    std::span<std::string_view> m_items;
+    std::size_t m_filled = 0;  // complete items of the current group
+    std::array<std::string, kMaxGroup> m_aside;
+    std::array<bool, kMaxGroup> m_isAside{};
+    std::size_t m_partialSlot = kMaxGroup;  // item being read across a refill
+
+    std::uint64_t m_line = 1;
+    std::uint64_t m_itemCount = 0;
+    std::uint64_t m_lastItemLine = 1;
+    FormatProblem m_problem = FormatProblem::None;
+    std::uint64_t m_problemLine = 0;
+    std::uint64_t m_problemItem = 0;
+};
+
+}  // namespace wsadnik

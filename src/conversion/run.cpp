@@ -1,0 +1,206 @@
+#include "run.h"
+
+#include "batchwriter.h"
+#include "codepage.h"
+#include "listinput.h"
+
+#include <files.h>
+#include <messagesink.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace wsadnik {
+
+namespace {
+
+constexpr std::string_view kSavedMessage = "Dane zapisano w pliku ";
+constexpr std::string_view kFormatMessage = "Niepoprawny format pliku!";
+constexpr std::string_view kCannotOpenMessage = "Nie można otworzyć pliku ";
+constexpr std::string_view kCannotReadMessage = "Błąd odczytu pliku ";
+constexpr std::string_view kCannotCreateMessage = "Nie można utworzyć pliku ";
+constexpr std::string_view kCannotWriteMessage = "Błąd zapisu pliku ";
+constexpr std::string_view kBadCaseDataMessage = "Niepoprawne dane uzupełniające do konwersji";
+
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(platform::InputFile& file) : m_file(file) {}
+    std::ptrdiff_t read(char* buf, std::size_t size) override { return m_file.read(buf, size); }
+
+private:
+    platform::InputFile& m_file;
+};
+
+ConversionResult failure(FailureCause cause, std::string path)
+{
+    ConversionResult result;
+    result.outcome = ConversionOutcome::Failed;
+    result.cause = cause;
+    result.path = std::move(path);
+    return result;
+}
+
+// ";" + case number + ";" + precinct + ";": the batch format has no quoting,
+// so a field holding ";" or a line break would shift or inject columns.
+bool isWellFormedSuffix(std::string_view suffix)
+{
+    if (suffix.size() < 3 || suffix.front() != ';' || suffix.back() != ';')
+        return false;
+    const std::string_view fields = suffix.substr(1, suffix.size() - 2);
+    const std::size_t split = fields.find(';');
+    return split != std::string_view::npos && fitsBatchField(fields.substr(0, split))
+        && fitsBatchField(fields.substr(split + 1));
+}
+
+struct Output {
+    const PointKind* kind;
+    std::string path;
+    std::unique_ptr<BatchWriter> writer;
+};
+
+}  // namespace
+
+std::string batchFilePath(const std::string& applicationFolder, const PointKind& kind)
+{
+    return platform::joinPath(platform::joinPath(applicationFolder, kBatchFolder), kind.outputFile);
+}
+
+std::string_view describe(FormatProblem problem)
+{
+    switch (problem) {
+    case FormatProblem::None: return "";
+    case FormatProblem::EndInsideRecord: return "plik kończy się wewnątrz rekordu";
+    case FormatProblem::Semicolon: return "element zawiera średnik";
+    case FormatProblem::ControlCharacter: return "element zawiera znak sterujący";
+    case FormatProblem::NotWindows1250: return "element zawiera znak spoza strony kodowej Windows-1250";
+    case FormatProblem::UnclosedQuote: return "niezamknięty cudzysłów";
+    case FormatProblem::TextAfterQuote: return "tekst po cudzysłowie zamykającym";
+    case FormatProblem::ItemTooLong: return "element jest za długi";
+    }
+    return "";
+}
+
+bool fitsBatchField(std::string_view text)
+{
+    const std::optional<std::string> bytes = toWindows1250(text);
+    if (!bytes)
+        return false;
+    return std::ranges::none_of(*bytes, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || c == ';';
+    });
+}
+
+ConversionResult ConvertPointFile(const std::string& inputPath, const PointKind& kind,
+                                  std::string_view caseSuffix,
+                                  const std::string& applicationFolder, MessageSink& messages)
+{
+    const std::array<const PointKind*, 1> kinds{&kind};
+    return ConvertPointFile(inputPath, kinds, caseSuffix, applicationFolder, messages);
+}
+
+ConversionResult ConvertPointFile(const std::string& inputPath,
+                                  std::span<const PointKind* const> kinds,
+                                  std::string_view caseSuffix,
+                                  const std::string& applicationFolder, MessageSink& messages)
+{
+    const auto tell = [&messages](std::string_view text, std::string_view path = {}) {
+        std::string message(text);
+        message.append(path);
+        messages.tell(message);
+    };
+
+    const std::optional<std::string> suffix = toWindows1250(caseSuffix);
+    if (!suffix || !isWellFormedSuffix(caseSuffix)) {
+        tell(kBadCaseDataMessage);
+        return failure(FailureCause::BadCaseData, {});
+    }
+
+    platform::InputFile input;
+    switch (input.open(inputPath)) {
+    case platform::InputFile::Status::Open: break;
+    case platform::InputFile::Status::IsFolder:
+        return failure(FailureCause::InputIsFolder, inputPath);
+    case platform::InputFile::Status::CannotOpen:
+        tell(kCannotOpenMessage, inputPath);
+        return failure(FailureCause::CannotOpenInput, inputPath);
+    }
+
+    std::vector<Output> outputs;
+    outputs.reserve(kinds.size());
+    for (const PointKind* k : kinds) {
+        Output output{k, batchFilePath(applicationFolder, *k), nullptr};
+        output.writer = std::make_unique<BatchWriter>(*k, toWindows1250(k->header).value_or(""),
+                                                      *suffix);
+        // The rename would replace a read-only file, so the mark is honoured first.
+        if (platform::isReadOnlyFile(output.path) || !output.writer->create(output.path)) {
+            tell(kCannotCreateMessage, output.path);
+            return failure(FailureCause::CannotCreateOutput, output.path);
+        }
+        outputs.push_back(std::move(output));
+    }
+
+    const auto writeFailed = [&](const Output& output) {
+        tell(kCannotWriteMessage, output.path);
+        return failure(FailureCause::CannotWriteOutput, output.path);
+    };
+
+    FileSource file(input);
+    const std::unique_ptr<ByteSource> source = windows1250Source(file);
+    if (!source) {
+        tell(kCannotReadMessage, inputPath);
+        return failure(FailureCause::CannotReadInput, inputPath);
+    }
+    ListInputReader reader(*source);
+    std::array<std::string_view, 5> items;
+    for (;;) {
+        const ListInputReader::Result result = reader.next(items);
+        if (result == ListInputReader::Result::End)
+            break;
+        if (result == ListInputReader::Result::ReadError) {
+            tell(kCannotReadMessage, inputPath);
+            return failure(FailureCause::CannotReadInput, inputPath);
+        }
+        if (result == ListInputReader::Result::FormatError) {
+            tell(kFormatMessage);
+            ConversionResult format;
+            format.outcome = ConversionOutcome::FormatError;
+            format.path = inputPath;
+            format.problem = reader.problem();
+            format.line = reader.problemLine();
+            format.item = reader.problemItem();
+            return format;
+        }
+        for (Output& output : outputs) {
+            if (!output.kind->accepts(items[4]))
+                continue;
+            if (!output.writer->writeRecord(items[0], items[1], items[2], items[3]))
+                return writeFailed(output);
+            break;  // kinds never share a code
+        }
+    }
+    input.close();
+
+    for (Output& output : outputs) {
+        if (!output.writer->finish())
+            return writeFailed(output);
+    }
+    for (Output& output : outputs) {
+        if (!output.writer->commit()) {
+            tell(kCannotCreateMessage, output.path);
+            return failure(FailureCause::CannotCreateOutput, output.path);
+        }
+    }
+    for (const Output& output : outputs)
+        tell(kSavedMessage, output.path);
+
+    ConversionResult saved;
+    saved.outcome = ConversionOutcome::Saved;
+    saved.path = outputs.empty() ? std::string() : outputs.back().path;
+    return saved;
+}
+
+}  // namespace wsadnik

@@ -1,0 +1,324 @@
+#include "codepage.h"
+#include "run.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wsadnik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppFolder;
+using test::readFile;
+using test::RecordingSink;
+
+constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
+const std::string kSuffix1250 = ";K-12/04;Obr\xEA" "b 3;";
+constexpr std::string_view kEnd = "#_KONIEC\r\n";
+
+const PointKind& kind(std::string_view caption) { return *findKind(caption); }
+
+std::string header(std::string_view caption)
+{
+    return *toWindows1250(kind(caption).header) + "\r\n";
+}
+
+std::string line(std::string_view code, std::string_view items)
+{
+    return std::string(code) + ";" + std::string(items) + kSuffix1250 + "P;1;2;\r\n";
+}
+
+struct RunResult {
+    ConversionResult result;
+    std::vector<std::string> messages;
+};
+
+RunResult convert(const AppFolder& app, const std::string& input, std::string_view caption,
+            std::string_view suffix = kSuffix)
+{
+    RecordingSink sink;
+    ConversionResult result = ConvertPointFile(input, kind(caption), suffix, app.path(), sink);
+    return {result, sink.messages};
+}
+
+std::vector<std::string> savedIn(const AppFolder& app, std::string_view file)
+{
+    return {"Dane zapisano w pliku " + app.batch(file).string()};
+}
+
+TEST(ConversionRun, WritesTheRecordLineByteForByte)
+{
+    AppFolder app;
+    const RunResult run = convert(app, app.write("p.txt", "15, 512, 634, 10, W\r\n"), "W");
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(run.messages, savedIn(app, "woda.wsd"));
+    EXPECT_EQ(readFile(app.batch("woda.wsd")),
+              "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
+              "GZPWPZ;15;512;634;10;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
+              "#_KONIEC\r\n");
+    EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+}
+
+TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"blank lines only", "\r\n  \r\n"},
+        {"other kinds only", "1,2,3,4,K\r\n5,6,7,8,\"W \"\r\n9,1,2,3,WW\r\n4,5,6,7,woda\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        const RunResult run = convert(app, app.write("p.txt", c.input), "W");
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+        EXPECT_EQ(run.messages, savedIn(app, "woda.wsd"));
+        EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + std::string(kEnd));
+    }
+}
+
+TEST(ConversionRun, EachKindTakesOnlyItsOwnRecordsInInputOrder)
+{
+    AppFolder app;
+    const std::string input = app.write("p.txt",
+        "1,10,20,30,W\r\n2,11,21,31,tV\r\n3,12,22,32,T\r\n4,13,23,33,i\r\n"
+        "5,14,24,34,cO\r\n6,15\r\n25,35,w\r\n\"7\",0016.50,26,36,TV\r\n");
+    struct Case {
+        std::string_view caption;
+        std::string_view file;
+        std::string records;
+    };
+    const Case cases[] = {
+        {"W", "woda.wsd", line("GZPWPZ", "1;10;20;30") + line("GZPWPZ", "6;15;25;35")},
+        {"TV", "tv.wsd", line("GZPSPZ", "2;11;21;31") + line("GZPSPZ", "7;0016.50;26;36")},
+        {"T", "telefon.wsd", line("GZPTPZ", "3;12;22;32")},
+        {"I", "inne.wsd", line("GZPSPZ", "4;13;23;33")},
+        {"CO", "co.wsd", line("GZPCPZ", "5;14;24;34")},
+        {"E", "energia.wsd", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const RunResult run = convert(app, input, c.caption);
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+        EXPECT_EQ(run.messages, savedIn(app, c.file));
+        EXPECT_EQ(readFile(app.batch(c.file)), header(c.caption) + c.records + std::string(kEnd));
+    }
+    EXPECT_EQ(app.batchFolder().size(), std::size(cases));  // each run wrote only its own file
+}
+
+TEST(ConversionRun, AllKindsAtOnceMatchOneKindAtATime)
+{
+    AppFolder one;
+    AppFolder all;
+    const std::string text = "1,10,20,30,W\r\n2,11,21,31,tV\r\n3,12,22,32,g\r\n4,1,2,3,X\r\n";
+    const std::string input = all.write("p.txt", text);
+    std::vector<const PointKind*> kinds;
+    for (const PointKind& k : pointKinds()) {
+        kinds.push_back(&k);
+        convert(one, input, k.caption);
+    }
+    RecordingSink sink;
+    const ConversionResult result = ConvertPointFile(input, kinds, kSuffix, all.path(), sink);
+    EXPECT_EQ(result.outcome, ConversionOutcome::Saved);
+    ASSERT_EQ(sink.messages.size(), 8u);
+    for (const PointKind& k : pointKinds()) {
+        SCOPED_TRACE(k.caption);
+        EXPECT_EQ(readFile(all.batch(k.outputFile)), readFile(one.batch(k.outputFile)));
+    }
+    EXPECT_EQ(all.batchFolder().size(), 8u);
+}
+
+TEST(ConversionRun, LaterConversionReplacesTheEarlierFile)
+{
+    AppFolder app;
+    convert(app, app.write("a.txt", "1,2,3,4,W\r\n5,6,7,8,W\r\n"), "W");
+    const RunResult run = convert(app, app.write("b.txt", "9,9,9,9,w\r\n"), "W");
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + line("GZPWPZ", "9;9;9;9") + std::string(kEnd));
+    EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+}
+
+// A malformed file is told and leaves the earlier batch file exactly as it was.
+TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        FormatProblem problem;
+        std::uint64_t line;
+        std::uint64_t item;
+    };
+    const Case cases[] = {
+        {"seven items", "1,2,3,4,W\r\n5,6\r\n", FormatProblem::EndInsideRecord, 2, 8},
+        {"semicolon in an item", "1,2;5,3,4,W\r\n", FormatProblem::Semicolon, 1, 2},
+        {"semicolon in another kind's record", "1,2,3,4,W\r\n1,2,3,4;,K\r\n", FormatProblem::Semicolon, 2, 9},
+        {"line break injected by a control character", "1,2,3,4\x0B" "5,W\r\n", FormatProblem::ControlCharacter, 1, 4},
+        {"unclosed quote", "\"1,2,3,4,W\r\n", FormatProblem::UnclosedQuote, 1, 1},
+        {"text after a quote", "\"1\"x,2,3,4,W\r\n", FormatProblem::TextAfterQuote, 1, 1},
+        {"character outside Windows-1250", "\xEF\xBB\xBF" "1,2,3,4,W\r\n日,2,3,4,W\r\n", FormatProblem::NotWindows1250, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        convert(app, app.write("good.txt", "1,2,3,4,W\r\n"), "W");
+        const std::string before = readFile(app.batch("woda.wsd"));
+        const RunResult run = convert(app, app.write("bad.txt", c.input), "W");
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawny format pliku!"});
+        EXPECT_EQ(run.result.problem, c.problem);
+        EXPECT_EQ(run.result.line, c.line);
+        EXPECT_EQ(run.result.item, c.item);
+        EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+TEST(ConversionRun, FailuresAreToldAndTouchNothing)
+{
+    AppFolder app;
+    const std::string good = app.write("good.txt", "1,2,3,4,W\r\n");
+    convert(app, good, "W");
+    const std::string before = readFile(app.batch("woda.wsd"));
+    const std::string batch = app.batch("woda.wsd").string();
+    const std::string missing = (app.root() / "brak.txt").string();
+    const std::string fifo = (app.root() / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+    struct Case {
+        const char* name;
+        std::string input;
+        FailureCause cause;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"missing input", missing, FailureCause::CannotOpenInput, {"Nie można otworzyć pliku " + missing}},
+        {"FIFO without a writer", fifo, FailureCause::CannotOpenInput, {"Nie można otworzyć pliku " + fifo}},
+        {"device", "/dev/zero", FailureCause::CannotOpenInput, {"Nie można otworzyć pliku /dev/zero"}},
+        // A double-click with no file selected stays silent.
+        {"folder", app.path() + "/", FailureCause::InputIsFolder, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = convert(app, c.input, "W");
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
+        EXPECT_EQ(run.result.cause, c.cause);
+        EXPECT_EQ(run.messages, c.messages);
+        EXPECT_EQ(readFile(batch), before);
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+TEST(ConversionRun, ReadOnlyBatchFileIsNotReplaced)
+{
+    // Judged by the mark itself, so it holds for root too.
+    AppFolder app;
+    const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+    convert(app, input, "W");
+    const std::string before = readFile(app.batch("woda.wsd"));
+    fs::permissions(app.batch("woda.wsd"), fs::perms::owner_read | fs::perms::group_read);
+    const RunResult run = convert(app, app.write("q.txt", "9,9,9,9,W\r\n"), "W");
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
+    EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+    EXPECT_EQ(run.messages, std::vector<std::string>{"Nie można utworzyć pliku " + app.batch("woda.wsd").string()});
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
+    EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+}
+
+TEST(ConversionRun, MissingOrBlockedBatchFolderIsTold)
+{
+    struct Case {
+        const char* name;
+        void (*prepare)(const AppFolder&);
+    };
+    const Case cases[] = {
+        {"no wsad folder", [](const AppFolder& app) { fs::remove(app.root() / "wsad"); }},
+        {"wsad is a file", [](const AppFolder& app) {
+             fs::remove(app.root() / "wsad");
+             app.write("wsad", "x");
+         }},
+        {"batch file is a folder", [](const AppFolder& app) { fs::create_directory(app.batch("woda.wsd")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+        c.prepare(app);
+        const RunResult run = convert(app, input, "W");
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
+        EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Nie można utworzyć pliku " + app.batch("woda.wsd").string()});
+    }
+}
+
+// A full disk, as a file size limit: writes fail with EFBIG instead of a signal.
+TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
+{
+    AppFolder app;
+    convert(app, app.write("good.txt", "1,2,3,4,W\r\n"), "W");
+    const std::string before = readFile(app.batch("woda.wsd"));
+    std::string big;
+    for (int i = 0; i < 50000; ++i)
+        big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
+    const std::string input = app.write("big.txt", big);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const RunResult run = convert(app, input, "W");
+        const bool told = run.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
+        _exit(run.result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
+    EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+}
+
+TEST(ConversionRun, CaseDataThatWouldShiftColumnsIsRefused)
+{
+    const std::string_view bad[] = {"", ";A;B;C;", ";A\r\n;B;", ";A;B", ";日;B;", "A;B;"};
+    for (std::string_view suffix : bad) {
+        SCOPED_TRACE(suffix);
+        AppFolder app;
+        const RunResult run = convert(app, app.write("p.txt", "1,2,3,4,W\r\n"), "W", suffix);
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
+        EXPECT_EQ(run.result.cause, FailureCause::BadCaseData);
+        EXPECT_EQ(run.messages.size(), 1u);
+        EXPECT_TRUE(app.batchFolder().empty());
+    }
+    AppFolder app;
+    EXPECT_EQ(convert(app, app.write("p.txt", "1,2,3,4,W\r\n"), "W", ";   ;X;").result.outcome,
+              ConversionOutcome::Saved);
+}
+
+TEST(BatchField, RefusesWhatTheFormatCannotCarry)
+{
+    EXPECT_TRUE(fitsBatchField("K-12/04"));
+    EXPECT_TRUE(fitsBatchField("   "));
+    EXPECT_TRUE(fitsBatchField("Łódź €"));
+    EXPECT_FALSE(fitsBatchField("a;b"));
+    EXPECT_FALSE(fitsBatchField("a\tb"));
+    EXPECT_FALSE(fitsBatchField("a\nb"));
+    EXPECT_FALSE(fitsBatchField("a\x7F"));
+    EXPECT_FALSE(fitsBatchField("日本"));
+    EXPECT_FALSE(fitsBatchField("\xC2\x85"));  // a C1 control
+}
+
+}  // namespace
+}  // namespace wsadnik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <messagesink.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace wsadnik::test {
+
+// An application folder of its own for each test, with an empty wsad/.
+class AppFolder {
+public:
+    AppFolder()
+    {
+        static int serial = 0;
+        m_root = std::filesystem::temp_directory_path()
+            / ("wsadnik-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root / "wsad");
+    }
+    ~AppFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(m_root / "wsad", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    AppFolder(const AppFolder&) = delete;
+    AppFolder& operator=(const AppFolder&) = delete;
+
+    std::string path() const { return m_root.string(); }
+    std::filesystem::path root() const { return m_root; }
+    std::filesystem::path batch(std::string_view name) const { return m_root / "wsad" / name; }
+
+    std::string write(std::string_view name, std::string_view bytes) const
+    {
+        const std::filesystem::path file = m_root / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.string();
+    }
+
+    // Everything in wsad/, to prove no temporary file is left behind.
+    std::vector<std::string> batchFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_root / "wsad"))
+            names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        return names;
+    }
+
+private:
+    std::filesystem::path m_root;
+};
+
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RecordingSink final : public MessageSink {
+public:
+    void tell(std::string_view text) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+}  // namespace wsadnik::test
