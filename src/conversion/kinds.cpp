@@ -34,7 +34,17 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 bool PointKind::accepts(std::string_view code) const
 {
-    return std::find(codes.begin(), codes.begin() + codeCount, code) != codes.begin() + codeCount;
+    // Runs once per record and kind: short codes compared inline, not by memcmp.
+    const auto same = [code](std::string_view accepted) {
+        if (accepted.size() != code.size())
+            return false;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            if (accepted[i] != code[i])
+                return false;
+        }
+        return true;
+    };
+    return std::any_of(codes.begin(), codes.begin() + codeCount, same);
 }
 
 std::span<const PointKind> pointKinds() { return kKinds; }

@@ -2,6 +2,13 @@
 
 #include "codepage.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace wsadnik {
 
 namespace {
@@ -52,6 +59,51 @@ ByteClass classOf(const ClassTable& table, const char* p)
     return table.of[static_cast<unsigned char>(*p)];
 }
 
+// Bytes that the fast path cannot take as plain item text, flagged a block at
+// a time: commas, semicolons, quotes, blanks, control bytes, DEL and every
+// byte with the high bit set. A flag on an innocent byte costs a look-up,
+// never a wrong item.
+#if defined(__SSE2__) || defined(_M_X64)
+constexpr std::ptrdiff_t kFlagBlock = 16;
+
+std::uint64_t flagSpecialBytes(const char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Signed: bytes from 0x80 up count as below 0x20 too.
+    const __m128i special = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(special));
+}
+
+int flaggedOffset(std::uint64_t flags) { return std::countr_zero(flags); }
+#else
+constexpr std::ptrdiff_t kFlagBlock = 8;
+
+// The same eight bytes at a time in a plain word. A flag may also stand on an
+// innocent byte above a real one, never miss a real one.
+std::uint64_t flagSpecialBytes(const char* at)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return zeroByte(word ^ (kOnes * ',')) | zeroByte(word ^ (kOnes * ';'))
+        | zeroByte(word ^ (kOnes * 0x7F)) | zeroByte(word ^ (kOnes * ' '))
+        | zeroByte(word ^ (kOnes * '"')) | ((word - kOnes * 0x20) & ~word & kHigh)
+        | (word & kHigh);
+}
+
+int flaggedOffset(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
+#endif
+
 }  // namespace
 
 ListInputReader::ListInputReader(ByteSource& source, std::size_t blockSize)
@@ -68,6 +120,8 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
     m_filled = 0;
     m_isAside.fill(false);
     m_partialSlot = kMaxGroup;
+    if (m_items.size() == kMaxGroup && readSimpleRecord())
+        return Result::Group;
     if (atEnd())
         return m_readFailed ? Result::ReadError : Result::End;
     for (std::size_t slot = 0; slot < m_items.size(); ++slot) {
@@ -75,6 +129,59 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
             return m_readFailed ? Result::ReadError : Result::FormatError;
     }
     return Result::Group;
+}
+
+// Nearly every record is one line of five plain items without blanks or
+// quotes, lying whole in the buffer. Such a line is taken here in one sweep;
+// anything else (blanks, quotes, a record over lines, a refill, a bad byte) is
+// left untouched for the general path, which applies every rule.
+bool ListInputReader::readSimpleRecord()
+{
+    if (m_itemOwed || m_eof || (m_pos == m_end && !refill()))
+        return false;
+    // The line end before the record, which the general path leaves behind.
+    if (*m_pos == '\n' || (*m_pos == '\r' && m_pos + 1 < m_end && m_pos[1] == '\n')) {
+        m_pos += *m_pos == '\r' ? 2 : 1;
+        ++m_line;
+    }
+    const char* const end = m_end;
+    const char* itemStart = m_pos;
+    std::array<std::string_view, kMaxGroup> items;
+    std::size_t slot = 0;
+    for (const char* block = m_pos; end - block >= kFlagBlock; block += kFlagBlock) {
+        for (std::uint64_t flags = flagSpecialBytes(block); flags != 0; flags &= flags - 1) {
+            const char* const at = block + flaggedOffset(flags);
+            const char c = *at;
+            if (c != ',' && c != '\r' && c != '\n') {
+                if (static_cast<unsigned char>(c) < 0x80 || classOf(kPlain, at) != kText)
+                    return false;
+                continue;  // a letter from the upper half of the code page
+            }
+            if (static_cast<std::size_t>(at - itemStart) > kMaxItemBytes)
+                return false;
+            items[slot++] = std::string_view(itemStart, static_cast<std::size_t>(at - itemStart));
+            if (c == ',') {
+                if (slot == kMaxGroup)
+                    return false;
+                itemStart = at + 1;
+                continue;
+            }
+            if (slot != kMaxGroup)
+                return false;
+            const char* next = at + 1;
+            if (c == '\r') {
+                if (next == end || *next != '\n')
+                    return false;
+                ++next;
+            }
+            std::ranges::copy(items, m_items.begin());
+            m_pos = next;
+            m_lastItemLine = m_line++;
+            m_itemCount += kMaxGroup;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ListInputReader::atEnd()

@@ -38,6 +38,7 @@ public:
 private:
     static constexpr std::size_t kMaxGroup = 5;
 
+    bool readSimpleRecord();
     bool atEnd();
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);

@@ -183,3 +183,53 @@ TEST(ListInput, ItemLengthIsBounded)
 
 }  // namespace
 }  // namespace wsadnik
+
+namespace wsadnik {
+namespace {
+
+// Records read five at a time take a fast path for plain lines; item by item
+// they never do. Both must agree on every file, good or bad.
+TEST(ListInput, FastPathAgreesWithTheGeneralRules)
+{
+    const char* const itemVariants[] = {
+        "1", "5512345.12", "", " 2", "3 ", "\"4\"", "\"a,b\"", "a\tb", "Obr\xEA" "b", "0012.50",
+        "W", "w", "TV", "x;y", "\x01", "\x98", "\"q\"x", "\"open", "ab\"c", "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9"};
+    const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n"};
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int file = 0; file < 300; ++file) {
+        std::string text;
+        const int records = 1 + static_cast<int>(random(40));
+        const bool clean = file % 3 == 0;  // mostly well-formed files too
+        for (int r = 0; r < records; ++r) {
+            for (int i = 0; i < 5; ++i) {
+                const std::uint32_t pick = clean ? random(13) : random(std::size(itemVariants));
+                text += itemVariants[pick];
+                text += i < 4 ? (random(30) == 0 ? "\r\n" : ",") : "";
+            }
+            text += clean ? "\r\n" : lineEnds[random(std::size(lineEnds))];
+        }
+        for (std::size_t block : {std::size_t{16}, std::size_t{61}, ListInputReader::kDefaultBlock}) {
+            SCOPED_TRACE(testing::Message() << "file " << file << ", block " << block);
+            const Outcome one = readAll(text, block, 1 << 20, false);
+            const Outcome five = readAll(text, block, 1 << 20, true);
+            // Records take whole groups of five; item by item reads on to the
+            // problem itself or the end.
+            Outcome expected = one;
+            expected.items.resize(one.items.size() - one.items.size() % 5);
+            if (one.problem == FormatProblem::None && one.items.size() % 5 != 0) {
+                EXPECT_EQ(five.problem, FormatProblem::EndInsideRecord);
+                expected.problem = five.problem;
+                expected.line = five.line;
+                expected.item = one.items.size() + 1;
+            }
+            ASSERT_EQ(five, expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wsadnik
