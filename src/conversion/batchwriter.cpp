@@ -40,13 +40,25 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
         out += text.size();
     };
     put(m_prefix);
-    put(nri);
-    *out++ = ';';
-    put(x);
-    *out++ = ';';
-    put(y);
-    *out++ = ';';
-    put(h);
+    const char* const first = nri.data();
+    if (x.data() == first + nri.size() + 1 && y.data() == x.data() + x.size() + 1
+        && h.data() == y.data() + y.size() + 1) {
+        // Four items that stood side by side in the input, one separator
+        // apart: one copy, then the separators become ";".
+        put(std::string_view(first, static_cast<std::size_t>(h.data() + h.size() - first)));
+        char* const line = out - (h.data() + h.size() - first);
+        line[nri.size()] = ';';
+        line[nri.size() + 1 + x.size()] = ';';
+        line[nri.size() + 1 + x.size() + 1 + y.size()] = ';';
+    } else {
+        put(nri);
+        *out++ = ';';
+        put(x);
+        *out++ = ';';
+        put(y);
+        *out++ = ';';
+        put(h);
+    }
     put(m_tail);
     m_used += size;
     return true;

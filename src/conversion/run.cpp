@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +60,45 @@ struct Output {
     const PointKind* kind;
     std::string path;
     std::unique_ptr<BatchWriter> writer;
+};
+
+// Which output takes a record, by its kind code, in one look-up: the check
+// runs for every record, and with all eight kinds a search cost a fifth of
+// the run. Accepted codes are one or two bytes long.
+class CodeIndex {
+public:
+    explicit CodeIndex(const std::vector<Output>& outputs) : m_two(1u << 16, kNone)
+    {
+        m_one.fill(kNone);
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            const PointKind& kind = *outputs[i].kind;
+            for (std::size_t c = 0; c < kind.codeCount; ++c) {
+                const std::string_view code = kind.codes[c];
+                if (code.size() == 1)
+                    m_one[byte(code[0])] = static_cast<std::int8_t>(i);
+                else if (code.size() == 2)
+                    m_two[key(code)] = static_cast<std::int8_t>(i);
+            }
+        }
+    }
+
+    // The output's place, or -1 when no output takes the code.
+    int find(std::string_view code) const
+    {
+        if (code.size() == 1)
+            return m_one[byte(code[0])];
+        if (code.size() == 2)
+            return m_two[key(code)];
+        return kNone;
+    }
+
+private:
+    static constexpr std::int8_t kNone = -1;
+    static unsigned byte(char c) { return static_cast<unsigned char>(c); }
+    static unsigned key(std::string_view code) { return byte(code[0]) << 8 | byte(code[1]); }
+
+    std::array<std::int8_t, 256> m_one;
+    std::vector<std::int8_t> m_two;
 };
 
 }  // namespace
@@ -154,6 +194,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotReadMessage, inputPath);
         return failure(FailureCause::CannotReadInput, inputPath);
     }
+    const CodeIndex codes(outputs);
     ListInputReader reader(*source);
     std::array<std::string_view, 5> items;
     for (;;) {
@@ -174,13 +215,11 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
             format.item = reader.problemItem();
             return format;
         }
-        for (Output& output : outputs) {
-            if (!output.kind->accepts(items[4]))
-                continue;
-            if (!output.writer->writeRecord(items[0], items[1], items[2], items[3]))
-                return writeFailed(output);
-            break;  // kinds never share a code
-        }
+        const int taker = codes.find(items[4]);
+        if (taker >= 0
+            && !outputs[static_cast<std::size_t>(taker)].writer->writeRecord(items[0], items[1],
+                                                                             items[2], items[3]))
+            return writeFailed(outputs[static_cast<std::size_t>(taker)]);
     }
     input.close();
 
