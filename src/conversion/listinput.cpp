@@ -207,7 +207,7 @@ bool ListInputReader::readItem(std::size_t slot)
         const bool lineEnd = c == '\r' || c == '\n';
         if (m_itemOwed && (c < 0 || lineEnd)) {
             // "a," leaves an empty item behind the comma.
-            m_items[slot] = {};
+            m_items[slot] = std::string_view(m_pos, 0);  // never null: writers copy from it
             m_filled = slot + 1;
             m_itemOwed = false;
             ++m_itemCount;
