@@ -1,0 +1,240 @@
+// Inputs far beyond a survey's size, run through the built converter as a
+// user runs it, so that its peak memory can be read off the finished child.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
+const std::string kWaterHeader =
+    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+const std::string kTail = ";K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";  // Łaźniki in Windows-1250
+
+// The bound the program promises whatever the file's size. A sanitizer build
+// spends its own memory on shadow and quarantine, so there only the outcome
+// is checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMaxRssKiB = 0;
+#else
+constexpr long kMaxRssKiB = 16 * 1024;
+#endif
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Child {
+    int exitCode = -1;
+    long maxRssKiB = 0;
+    std::string out;
+    std::string err;
+};
+
+Child runConverter(const std::vector<std::string>& args, const fs::path& scratch)
+{
+    const fs::path out = scratch / "stdout", err = scratch / "stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(WSADNIK_CONVERT)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(WSADNIK_CONVERT, argv.data());
+        _exit(127);
+    }
+    Child child;
+    // The peak also counts what the child shared with this process before
+    // exec, so it bounds the converter's own from above.
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return child;
+    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    child.maxRssKiB = usage.ru_maxrss;
+    child.out = readFile(out);
+    child.err = readFile(err);
+    return child;
+}
+
+// Writes a point file in blocks, never holding it whole.
+class PointFileWriter {
+public:
+    explicit PointFileWriter(const fs::path& path) : m_file(std::fopen(path.c_str(), "wb")) {}
+    ~PointFileWriter() { std::fclose(m_file); }
+    PointFileWriter(const PointFileWriter&) = delete;
+    PointFileWriter& operator=(const PointFileWriter&) = delete;
+
+    void put(std::string_view text)
+    {
+        std::fwrite(text.data(), 1, text.size(), m_file);
+        m_size += text.size();
+    }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::FILE* m_file;
+    std::size_t m_size = 0;
+};
+
+// What the batch file must hold: its line count and its last record line.
+struct Expected {
+    std::uint64_t lines = 0;
+    std::string lastRecord;
+};
+
+// Counts lines and keeps the last two without holding the file.
+Expected readBatch(const fs::path& path, std::string& header)
+{
+    std::ifstream in(path, std::ios::binary);
+    Expected seen;
+    std::string line, previous;
+    while (std::getline(in, line)) {
+        if (++seen.lines == 1)
+            header = line + "\n";
+        previous = std::move(seen.lastRecord);
+        seen.lastRecord = line + "\n";
+    }
+    seen.lastRecord.swap(previous);  // the line before "#_KONIEC"
+    return seen;
+}
+
+struct Row {
+    const char* name;
+    std::function<Expected(const fs::path&)> generate;  // empty lines: refused
+    int exitCode;
+    std::string err;
+};
+
+class Scale : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "wsadnik-scale-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "app" / "wsad");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void runRow(const Row& row)
+    {
+        SCOPED_TRACE(row.name);
+        const fs::path batch = m_root / "app" / "wsad" / "woda.wsd";
+        std::ofstream(batch, std::ios::binary) << kEarlier;
+        const fs::path input = m_root / "punkty.txt";
+        const Expected expected = row.generate(input);
+
+        const Child child = runConverter({"--app-folder", (m_root / "app").string(), "--kind", "W",
+                                          "--kerg", "K-12/04", "--precinct", "Łaźniki",
+                                          input.string()},
+                                         m_root);
+        fs::remove(input);
+        EXPECT_EQ(child.exitCode, row.exitCode);
+        EXPECT_EQ(child.err, row.err);
+        if (kMaxRssKiB > 0) {
+            EXPECT_LE(child.maxRssKiB, kMaxRssKiB);
+        }
+        std::cout << "[ measured ] " << row.name << ": peak " << child.maxRssKiB << " KiB\n";
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(m_root / "app" / "wsad"), {}),
+                  std::vector<fs::path>{batch});
+
+        if (expected.lines == 0) {
+            EXPECT_EQ(child.out, "");
+            EXPECT_EQ(readFile(batch), kEarlier);
+            return;
+        }
+        EXPECT_EQ(child.out, "Dane zapisano w pliku " + batch.string() + "\n");
+        std::string header;
+        const Expected written = readBatch(batch, header);
+        EXPECT_EQ(header, kWaterHeader);
+        EXPECT_EQ(written.lines, expected.lines);
+        EXPECT_EQ(written.lastRecord, expected.lastRecord);
+        std::ifstream end(batch, std::ios::binary | std::ios::ate);
+        end.seekg(-10, std::ios::end);
+        std::string last(10, '\0');
+        end.read(last.data(), 10);
+        EXPECT_EQ(last, "#_KONIEC\r\n");
+    }
+
+    fs::path m_root;
+};
+
+constexpr std::size_t k50MB = 50u * 1024 * 1024;
+
+TEST_F(Scale, HugeLinesKeepMemoryFlat)
+{
+    const Row rows[] = {
+        {"one line of 50 MB holding many records, no line end",
+         [](const fs::path& path) {
+             // Every thousandth record is of the kind, so the output stays small.
+             PointFileWriter file(path);
+             Expected expected{2, ""};
+             for (std::uint64_t i = 1; file.size() < k50MB; ++i) {
+                 const bool water = i % 1000 == 0;
+                 if (i > 1)
+                     file.put(",");
+                 file.put(std::to_string(i) + ",5512345.12,4567890.34,210.50," + (water ? "w" : "K"));
+                 if (water) {
+                     ++expected.lines;
+                     expected.lastRecord = "GZPWPZ;" + std::to_string(i)
+                         + ";5512345.12;4567890.34;210.50" + kTail;
+                 }
+             }
+             return expected;
+         },
+         0, ""},
+        {"one item of 50 MB",
+         [](const fs::path& path) {
+             PointFileWriter file(path);
+             const std::string block(1024 * 1024, '7');
+             while (file.size() < k50MB)
+                 file.put(block);
+             return Expected{};
+         },
+         2, "Niepoprawny format pliku!\nWiersz 1, element 1: element jest za długi\n"},
+    };
+    for (const Row& row : rows)
+        runRow(row);
+}
+
+TEST_F(Scale, TenMillionRecords)
+{
+    runRow({"10 million records",
+            [](const fs::path& path) {
+                PointFileWriter file(path);
+                std::string block;
+                constexpr std::uint64_t kRecords = 10'000'000;
+                for (std::uint64_t i = 1; i <= kRecords; ++i) {
+                    block += std::to_string(i) + ",1.5,2.5,3.5,W\r\n";
+                    if (block.size() > 1 << 20) {
+                        file.put(block);
+                        block.clear();
+                    }
+                }
+                file.put(block);
+                return Expected{kRecords + 2, "GZPWPZ;10000000;1.5;2.5;3.5" + kTail};
+            },
+            0, ""});
+}
+
+}  // namespace
