@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 
 struct Options {
     std::uint64_t timedRecords = 1'000'000;
-    std::vector<std::uint64_t> memoryRecords{1'000'000, 10'000'000};
+    // 20M records are the 100M-item case.
+    std::vector<std::uint64_t> memoryRecords{1'000'000, 10'000'000, 20'000'000};
     int rounds = 5;
     fs::path folder = fs::temp_directory_path();
     fs::path converter = WSADNIK_CONVERT;
@@ -40,7 +41,8 @@ const char kUsage[] =
     "usage: wsadnik-bench [--records N] [--memory-records N,N,...] [--rounds R] [--quick]\n"
     "                     [--dir DIR] [--converter PATH] [--keep]\n"
     "  --records N          records of the timed comparison (default 1000000)\n"
-    "  --memory-records L   sizes at which peak memory is taken (default 1000000,10000000)\n"
+    "  --memory-records L   sizes at which peak memory and time per record are taken\n"
+    "                       (default 1000000,10000000,20000000: the last is 100M items)\n"
     "  --rounds R           timed rounds, medians reported (default 5)\n"
     "  --quick              100000 records, memory at 100000,1000000, 3 rounds\n"
     "  --dir DIR            where the scratch folder goes (default the temp folder)\n"
@@ -129,6 +131,7 @@ std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records)
 
 struct Measure {
     double seconds = 0;
+    double cpuSeconds = 0;  // user + system: what the work costs, without waiting for the disk
     double peakMiB = 0;
     bool ok = false;
 };
@@ -165,6 +168,8 @@ Measure runChild(const std::vector<std::string>& args, const fs::path& output,
     wait4(pid, &status, 0, &usage);
     measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     measure.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
+    const auto cpu = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    measure.cpuSeconds = cpu(usage.ru_utime) + cpu(usage.ru_stime);
     measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!measure.ok)
         std::cerr << args[0] << " failed, status " << status << "\n";
@@ -284,26 +289,42 @@ bool timedComparison(const Options& options, const fs::path& scratch, const fs::
 
 bool memoryComparison(const Options& options, const fs::path& scratch, const fs::path& app)
 {
-    std::printf("Peak memory of the converter (ru_maxrss), MiB\n");
-    std::printf("  %12s %10s %10s %10s\n", "records", "MB", "kind W", "kind all");
+    std::printf("Peak memory of the converter (ru_maxrss), MiB, and CPU seconds per million records\n");
+    std::printf("  %12s %12s %10s %10s %10s %12s %12s\n", "records", "items", "MB", "kind W",
+                "kind all", "s/M kind W", "s/M all");
     // Per kind column, across sizes.
     double lowest[2] = {1e300, 1e300}, highest[2] = {0, 0};
+    double fastest[2] = {1e300, 1e300}, slowest[2] = {0, 0};
     for (const std::uint64_t records : options.memoryRecords) {
         const fs::path input = scratch / "points.txt";
         const std::uintmax_t bytes = generatePoints(input, records);
         if (bytes == 0)
             return false;
-        const Measure one = runChild(converterArgs(options, app, "W", input), scratch / "convert.out");
-        const Measure all = runChild(converterArgs(options, app, "all", input), scratch / "convert.out");
+        // Best time of three, so that writeback and a shared machine's noise
+        // do not pass for growth; the highest peak of them.
+        Measure one{1e300, 1e300, 0, true}, all{1e300, 1e300, 0, true};
+        for (int run = 0; run < 3; ++run) {
+            for (auto [kind, best] : {std::pair{"W", &one}, std::pair{"all", &all}}) {
+                const Measure m = runChild(converterArgs(options, app, kind, input), scratch / "convert.out");
+                best->ok = best->ok && m.ok;
+                best->seconds = std::min(best->seconds, m.seconds);
+                best->cpuSeconds = std::min(best->cpuSeconds, m.cpuSeconds);
+                best->peakMiB = std::max(best->peakMiB, m.peakMiB);
+            }
+        }
         fs::remove(input);
         if (!one.ok || !all.ok)
             return false;
-        std::printf("  %12llu %10.1f %10.1f %10.1f\n", static_cast<unsigned long long>(records),
-                    bytes / 1e6, one.peakMiB, all.peakMiB);
+        const double perMillion[2] = {one.cpuSeconds / (records / 1e6), all.cpuSeconds / (records / 1e6)};
+        std::printf("  %12llu %12llu %10.1f %10.1f %10.1f %12.3f %12.3f\n",
+                    static_cast<unsigned long long>(records), static_cast<unsigned long long>(records * 5),
+                    bytes / 1e6, one.peakMiB, all.peakMiB, perMillion[0], perMillion[1]);
         const double peaks[2] = {one.peakMiB, all.peakMiB};
         for (int k = 0; k < 2; ++k) {
             lowest[k] = std::min(lowest[k], peaks[k]);
             highest[k] = std::max(highest[k], peaks[k]);
+            fastest[k] = std::min(fastest[k], perMillion[k]);
+            slowest[k] = std::max(slowest[k], perMillion[k]);
         }
     }
     // Flat: no growth beyond noise between the smallest and the largest file.
@@ -311,6 +332,11 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
     const double spread = std::max(highest[0] - lowest[0], highest[1] - lowest[1]);
     std::printf("  peak <= 16 MiB: %s; flat across sizes (spread %.1f MiB <= 1): %s\n",
                 verdict(peak <= 16), spread, verdict(spread <= 1));
+    // Linear: the work per record does not grow with the file. CPU time, as
+    // the wall time of hundreds of megabytes written is the disk's.
+    const double growth = std::max(slowest[0] / fastest[0], slowest[1] / fastest[1]);
+    std::printf("  time linear (slowest / fastest time per record %.2f <= 1.5): %s\n", growth,
+                verdict(growth <= 1.5));
     std::printf("  (a floor under these figures: this program's own peak, %.1f MiB)\n", ownPeakMiB());
     return true;
 }
