@@ -1,1 +1,14 @@
-# Qt side of the platform layer (message boxes, windows, geometry): see below.
+# Qt side of the platform layer: message boxes, windows and their rules,
+# geometry in twips, the controls the windows are built from.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
+
+add_library(wsadnik_platform STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/messagebox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/appfolder.cpp
+)
+set_target_properties(wsadnik_platform PROPERTIES AUTOMOC ON)
+target_include_directories(wsadnik_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(wsadnik_platform PUBLIC Qt6::Widgets Qt6::Svg wsadnik_files)

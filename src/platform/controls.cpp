@@ -1,0 +1,61 @@
+#include "controls.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+namespace wsadnik::platform {
+
+const QCollator& polishCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Polish, QLocale::Poland));
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+void SortedListBox::AddItem(const QString& text)
+{
+    const QCollator& collator = polishCollator();
+    // After equal entries, so that a name standing twice shows twice in order.
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (collator.compare(item(mid)->text(), text) <= 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    insertItem(low, text);
+}
+
+QString SortedListBox::Text() const
+{
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QIcon svgIcon(const QString& file)
+{
+    QSvgRenderer renderer(file);
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace wsadnik::platform

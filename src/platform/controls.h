@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCollator>
+#include <QIcon>
+#include <QListWidget>
+#include <QString>
+
+namespace wsadnik::platform {
+
+// Polish alphabetical order with numbers compared by value ("-2" before
+// "-10", "Ł" between "L" and "M").
+const QCollator& polishCollator();
+
+// A list box that keeps its entries sorted as they are added. Qt's own
+// sorting compares code points and would put "Ł" after "Z".
+class SortedListBox : public QListWidget {
+    Q_OBJECT
+
+public:
+    using QListWidget::QListWidget;
+
+    void AddItem(const QString& text);
+    // The selected entry, or the empty text.
+    QString Text() const;
+};
+
+// An icon drawn from an SVG at the sizes the desktop asks for.
+QIcon svgIcon(const QString& file);
+
+}  // namespace wsadnik::platform
