@@ -1,0 +1,193 @@
+#include "controls.h"
+#include "fixture.h"
+#include "geometry.h"
+
+using namespace wsadnik;
+using namespace wsadnik::platform;
+
+namespace {
+
+// A window that counts its handlers and, on request, closes itself inside
+// a handler and goes on using its own members.
+class Probe : public Form {
+public:
+    static inline int loads = 0;
+    static inline int unloads = 0;
+
+    explicit Probe(const QString& name) : Form(name, {3000, 2000}) {}
+
+    int closeSelfAndGoOn()
+    {
+        closeForm(name());
+        m_after = 42;  // still a live object: destruction is deferred
+        return m_after;
+    }
+
+protected:
+    void Form_Load() override { ++loads; }
+    void Form_Unload() override { ++unloads; }
+
+private:
+    int m_after = 0;
+};
+
+}  // namespace
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        registerForm("ProbeA", [] { return new Probe("ProbeA"); });
+        registerForm("ProbeB", [] { return new Probe("ProbeB"); });
+    }
+
+    void init()
+    {
+        test::freshStart();
+        Probe::loads = Probe::unloads = 0;
+    }
+
+    void twipsBecomePixelsByLogicalDpi_data()
+    {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("one inch at 96") << 1440 << 96.0 << 96;
+        QTest::newRow("15 twips a pixel at 96") << 4575 << 96.0 << 305;
+        QTest::newRow("10 twips a pixel at 144") << 4575 << 144.0 << 458;
+        QTest::newRow("half a pixel rounds up") << 3135 << 144.0 << 314;
+        QTest::newRow("zero") << 0 << 144.0 << 0;
+    }
+    void twipsBecomePixelsByLogicalDpi()
+    {
+        QFETCH(int, twips);
+        QFETCH(double, dpi);
+        QFETCH(int, pixels);
+        QCOMPARE(twipsToPixels(twips, dpi), pixels);
+    }
+
+    void polishOrder_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("numbered parts by value") << "Brzeg -2" << "Brzeg -10";
+        QTest::newRow("numbers without hyphen") << "Wola 1" << "Wola 2";
+        QTest::newRow("L before Ł") << "Lipno" << "Łąka";
+        QTest::newRow("Ł before M") << "Łąka" << "Maków";
+        QTest::newRow("Z before Ź and Ż") << "Zawada" << "Źródła";
+        QTest::newRow("Ź before Ż") << "Źródła" << "Żabno";
+        QTest::newRow("S before Ś") << "Sokół" << "Śliwice";
+        QTest::newRow("a before ą") << "Dab" << "Dąb";
+        QTest::newRow("shorter name first") << "Wola" << "Wola Duża";
+    }
+    void polishOrder()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QVERIFY(polishCollator().compare(before, after) < 0);
+
+        SortedListBox list;
+        list.AddItem(after);
+        list.AddItem(before);
+        list.AddItem(after);
+        QCOMPARE(list.item(0)->text(), before);
+        QCOMPARE(list.item(1)->text(), after);
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.Text(), QString());
+        list.item(2)->setSelected(true);
+        QCOMPARE(list.Text(), after);
+    }
+
+    void queuedAnswerOpensNoBoxAndIsLogged()
+    {
+        queueMessageAnswer(kNo);
+        QCOMPARE(ShowMessage("Pytanie?", Buttons::YesNo, Icon::Question, "Tytuł"), kNo);
+        QCOMPARE(shownMessages().size(), 1);
+        QCOMPARE(shownMessages()[0].title, QString("Tytuł"));
+        QCOMPARE(shownMessages()[0].buttons, Buttons::YesNo);
+        QCOMPARE(shownMessages()[0].icon, Icon::Question);
+    }
+
+    void realBoxCarriesApplicationTitle_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << int(Buttons::Ok) << int(QMessageBox::Ok) << kOk;
+        QTest::newRow("Yes") << int(Buttons::YesNo) << int(QMessageBox::Yes) << kYes;
+        QTest::newRow("No") << int(Buttons::YesNo) << int(QMessageBox::No) << kNo;
+    }
+    void realBoxCarriesApplicationTitle()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, press);
+        QFETCH(int, answer);
+        test::ModalBoxPresser presser{QMessageBox::StandardButton(press)};
+        QCOMPARE(ShowMessage("Treść", Buttons(buttons)), answer);
+        QCOMPARE(presser.text(), QString("Treść"));
+        QCOMPARE(presser.title(), QString("Wsadnik"));
+    }
+
+    void windowOpensOnceAndClosesOnce()
+    {
+        showForm("ProbeB");  // keeps the program from ending when ProbeA closes
+        Form* first = showForm("ProbeA");
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(showForm("ProbeA"), first);
+        QCOMPARE(Probe::loads, 2);
+        QCOMPARE(test::liveWindows("ProbeA"), 1);
+
+        closeForm("ProbeA");
+        closeForm("ProbeA");
+        QCOMPARE(Probe::unloads, 1);
+        QCOMPARE(openForms(), QStringList{"ProbeB"});
+        QPointer<Form> gone = first;
+        test::settle();
+        QVERIFY(gone.isNull());
+
+        Form* again = showForm("ProbeA");
+        QVERIFY(again);
+        QCOMPARE(Probe::loads, 3);
+    }
+
+    void closingOnesOwnWindowInAHandlerIsSafe()
+    {
+        auto* probe = static_cast<Probe*>(showForm("ProbeA"));
+        QPointer<Form> alive = probe;
+        QCOMPARE(probe->closeSelfAndGoOn(), 42);
+        QVERIFY(!alive.isNull());
+        QVERIFY(!probe->isVisible());
+        test::settle();
+        QVERIFY(alive.isNull());
+    }
+
+    void lastWindowEndsProgramOnlyAfterHandover()
+    {
+        showForm("ProbeA");
+        // A handover: the only window closes and another opens in the same handler.
+        closeForm("ProbeA");
+        showForm("ProbeB");
+        test::settle();
+        QVERIFY(!programEnded());
+        QCOMPARE(openForms(), QStringList{"ProbeB"});
+
+        openForm("ProbeB")->close();  // the frame's close button
+        test::settle();
+        QVERIFY(programEnded());
+    }
+
+    void endRunsNoUnloadHandler()
+    {
+        showForm("ProbeA");
+        showForm("ProbeB");
+        endProgram();
+        QCOMPARE(Probe::unloads, 0);
+        QVERIFY(openForms().isEmpty());
+        QVERIFY(!showForm("ProbeA"));
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"
