@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Makes the screenshots in docs/screenshots: the built program under a virtual
+# display with a small window manager, driven by mouse and keyboard as a user
+# drives it. Needs: Xvfb, openbox, xdotool, imagemagick (import, convert).
+#   scripts/screenshots.sh [build folder, default build/dev]
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/dev}" && pwd)
+out=$root/docs/screenshots
+for tool in Xvfb openbox xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
+done
+
+# A throwaway application folder: the program as built, its load folder with
+# the sample point file, an empty wsad folder.
+app=$(mktemp -d)
+cp "$build/app/wsadnik" "$app/"
+mkdir -p "$app/load" "$app/wsad"
+cp "$root/samples/punkty.txt" "$app/load/"
+
+export DISPLAY=:${WSADNIK_SCREENSHOT_DISPLAY:-97}
+width=800 height=600
+Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
+pids=($!)
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$app"; }
+trap cleanup EXIT
+sleep 1
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+export LANG=pl_PL.UTF-8
+"$app/wsadnik" >/dev/null 2>&1 &
+pids+=($!)
+mkdir -p "$out"
+
+window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+keys() { xdotool key --delay 120 "$@"; sleep 0.4; }
+# The windows open centred, so a shot is the centre of the screen.
+shot() {
+    sleep 0.8
+    import -window root -crop "$2x$3+$(((width - $2) / 2))+$(((height - $3) / 2))" +repage "$out/$1.png"
+    echo "$out/$1.png"
+}
+
+main=$(window '^Wsadnik$')
+shot main 340 290
+
+click "$main" 20 10                      # Punkty
+dialog=$(window '^Dane uzup')
+click "$dialog" 150 148                  # Dalej with both fields empty
+shot dialog-refused 360 260
+keys Return
+click "$dialog" 150 30                   # a precinct in List1
+click "$dialog" 150 120                  # kerg1(0)
+xdotool type --delay 60 'GKN.6640.123.2024'
+shot dialog 360 260
+
+click "$dialog" 150 148                  # Dalej
+chooser=$(window '^Wyb')
+click "$chooser" 40 10                   # Punkty ZUDP
+shot chooser 360 320
+keys Escape Escape
+
+click "$chooser" 120 10                  # Koniec: back to the main window
+main=$(window '^Wsadnik$')
+click "$main" 70 10                      # Koniec
+shot quit 420 300
+keys Tab Return                          # No
