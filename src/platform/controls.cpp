@@ -9,13 +9,16 @@
 
 namespace wsadnik::platform {
 
+QCollator newPolishCollator()
+{
+    QCollator collator(QLocale(QLocale::Polish, QLocale::Poland));
+    collator.setNumericMode(true);
+    return collator;
+}
+
 const QCollator& polishCollator()
 {
-    static const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Polish, QLocale::Poland));
-        c.setNumericMode(true);
-        return c;
-    }();
+    static const QCollator collator = newPolishCollator();
     return collator;
 }
 

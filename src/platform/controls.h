@@ -10,6 +10,8 @@ namespace wsadnik::platform {
 // Polish alphabetical order with numbers compared by value ("-2" before
 // "-10", "Ł" between "L" and "M").
 const QCollator& polishCollator();
+// A collator of its own, for another thread.
+QCollator newPolishCollator();
 
 // A list box that keeps its entries sorted as they are added. Qt's own
 // sorting compares code points and would put "Ł" after "Z".

@@ -142,8 +142,14 @@ void Form::moveEvent(QMoveEvent* event)
 void Form::fitOuterSize()
 {
     m_frame = frameMargins();
-    const int bar = m_menuBar ? m_menuBar->sizeHint().height() : 0;
-    const QSize inner = m_outer.shrunkBy(m_frame).expandedTo(m_extent + QSize(0, bar));
+    QSize inner = m_outer.shrunkBy(m_frame);
+    if (m_menuBar) {
+        // The bar takes the height the layout will give it at this width.
+        const int forWidth = m_menuBar->heightForWidth(inner.width());
+        inner = inner.expandedTo(m_extent + QSize(0, forWidth > 0 ? forWidth : m_menuBar->sizeHint().height()));
+    } else {
+        inner = inner.expandedTo(m_extent);
+    }
     const QSize outer = inner.grownBy(m_frame);
     if (m_fixedBorder)
         setFixedSize(inner);

@@ -7,6 +7,7 @@ add_library(wsadnik_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/filecontrols.cpp
     ${CMAKE_CURRENT_LIST_DIR}/appfolder.cpp
 )
 set_target_properties(wsadnik_platform PROPERTIES AUTOMOC ON)

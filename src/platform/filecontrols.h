@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QListView>
+#include <QListWidget>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QStringListModel;
+
+namespace wsadnik::platform {
+
+// The desktop's own colour behind the windows: the system colour on Windows;
+// other desktops have none, so the classic desktop blue stands in.
+QColor desktopColour();
+
+// The drives of the desktop: drive letters on Windows, the root and the
+// mounted volumes elsewhere. Only the user changes the choice.
+class DriveList : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit DriveList(QWidget* parent = nullptr);
+
+    // The chosen drive's root path.
+    QString Drive() const;
+    void addDrive(const QString& root);
+
+    // Whether a drive holds a medium that can be read.
+    static bool isReady(const QString& root);
+
+signals:
+    void Change();
+};
+
+// The folders above the current path and the sub-folders below it. Setting
+// Path, by the program or by the user, raises Change.
+class FolderList : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    QString Path() const { return m_path; }
+    // False, with nothing changed, when the folder cannot be listed.
+    bool setPath(const QString& path);
+
+signals:
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void open(QListWidgetItem* item);
+
+    QString m_path;
+};
+
+// Every file of a folder, sorted by name. A large folder is read and sorted
+// away from the window's thread, so the window answers input meanwhile.
+class FileList : public QListView {
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget* parent = nullptr);
+    ~FileList() override;
+
+    QString Path() const { return m_path; }
+    void setPath(const QString& path);
+    // The selected file's name without its folder, or the empty text.
+    QString FileName() const;
+    bool isListed() const { return m_listed; }
+    int fileCount() const;
+
+signals:
+    void DblClick();
+    void listed();
+
+private:
+    void show(int generation, const QStringList& names);
+
+    QString m_path;
+    QStringListModel* m_model;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    int m_generation = 0;
+    bool m_listed = false;
+};
+
+}  // namespace wsadnik::platform
