@@ -23,6 +23,7 @@ Ewmapa::Ewmapa() : Form(kName, {4680, 2205})
 
     m_command5 = menuBar()->addMenu(QStringLiteral("Punkty ZUDP"));
     m_command5->setObjectName(QStringLiteral("Command5"));
+    m_command5->menuAction()->setObjectName(QStringLiteral("Command5"));
     // In the kind table's order, Command6 to Command13.
     using Handler = void (Ewmapa::*)();
     static constexpr Handler kHandlers[] = {

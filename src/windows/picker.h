@@ -2,19 +2,38 @@
 
 #include "forms.h"
 
+class QAction;
+
 namespace wsadnik {
 
 struct PointKind;
 
-// The file picker of one point kind. For now a stand-in of the right caption
-// and size that keeps the window flow whole.
+namespace platform {
+class DriveList;
+class FileList;
+class FolderList;
+}  // namespace platform
+
+// The file picker of one point kind: walk drives and folders, double-click a
+// point file to convert it into the kind's batch file.
 class Picker : public platform::Form {
     Q_OBJECT
 
 public:
+    struct Row {
+        const char* control;
+        platform::Place place;
+    };
+    static const Row kLayout[3];
+
     explicit Picker(const PointKind& kind);
 
     const PointKind& kind() const { return m_kind; }
+
+    void Dir1_Change();
+    void Drive1_Change();
+    void File1_DblClick();
+    void Zamknij_Click();
 
 protected:
     void Form_Load() override;
@@ -22,6 +41,10 @@ protected:
 
 private:
     const PointKind& m_kind;
+    platform::DriveList* m_drive1;
+    platform::FolderList* m_dir1;
+    platform::FileList* m_file1;
+    QAction* m_zamknij;
 };
 
 }  // namespace wsadnik
