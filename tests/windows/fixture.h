@@ -1,10 +1,15 @@
 #pragma once
 
+#include "appfolder.h"
+#include "filecontrols.h"
 #include "forms.h"
 #include "messagebox.h"
 #include "program.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -78,6 +83,58 @@ private:
     QString m_text;
     QString m_title;
 };
+
+// A throwaway application folder with "load" and "wsad", made the program's
+// folder while it lives.
+class AppFolder {
+public:
+    AppFolder()
+    {
+        QDir(m_dir.path()).mkpath("load");
+        QDir(m_dir.path()).mkpath("wsad");
+        platform::setApplicationFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
+    }
+    ~AppFolder() { platform::setApplicationFolderForTests({}); }
+
+    QString path(const QString& relative = {}) const
+    {
+        return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
+    }
+
+    void write(const QString& relative, const QByteArray& bytes) const
+    {
+        QFile file(path(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QByteArray read(const QString& relative) const
+    {
+        QFile file(path(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Waits until the picker's file list is complete, then double-clicks a file
+// in it with the mouse.
+inline void doubleClickFile(const QString& picker, const QString& file)
+{
+    auto* list = find<platform::FileList>(picker, "File1");
+    QVERIFY2(list, qPrintable(picker));
+    QTRY_VERIFY(list->isListed());
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       file, 1, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(file));
+    list->scrollTo(found.first());
+    const QPoint at = list->visualRect(found.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(list->FileName(), file);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
 
 // Live top-level windows of a name, closed or not, to catch second copies.
 inline int liveWindows(const QString& name)

@@ -57,6 +57,11 @@ void act(const QString& event)
         test::trigger(kChooser, "Command14");
     } else if (event == "chooser: frame") {
         closeByFrame(kChooser);
+    } else if (event == "picker W: Zamknij") {
+        test::trigger(kPickerW, "Zamknij");
+    } else if (event == "picker W: Saved") {
+        queueMessageAnswer(kOk);
+        test::doubleClickFile(kPickerW, "punkty.txt");
     } else if (event == "picker W: frame") {
         closeByFrame(kPickerW);
     } else if (event == "picker K: frame") {
@@ -73,6 +78,11 @@ class FlowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        m_folder.write("load/punkty.txt", "1,10,20,30,W\r\n2,11,21,31,K\r\n");
+    }
+
     void init() { test::freshStart(); }
 
     void windowsOpenAfterEachEvent_data()
@@ -97,6 +107,10 @@ private slots:
             << toChooser + QStringList{"chooser: Koniec"} << QStringList{kMain} << false;
         QTest::newRow("chooser: frame goes back to the main window")
             << toChooser + QStringList{"chooser: frame"} << QStringList{kMain} << false;
+        QTest::newRow("picker: Zamknij brings back the chooser")
+            << toPicker + QStringList{"picker W: Zamknij"} << QStringList{kChooser} << false;
+        QTest::newRow("picker: a Saved conversion brings back the chooser")
+            << toPicker + QStringList{"picker W: Saved"} << QStringList{kChooser} << false;
         QTest::newRow("picker: frame brings back the chooser")
             << toPicker + QStringList{"picker W: frame"} << QStringList{kChooser} << false;
         QTest::newRow("main: Koniec, Yes ends at once")
@@ -114,6 +128,9 @@ private slots:
         QTest::newRow("a second picker of another kind beside the first")
             << toPicker + QStringList{"main: Punkty", "dialog: Dalej filled", "chooser: K"}
             << QStringList{kPickerW, kPickerK, kMain} << false;
+        QTest::newRow("each of two pickers converts and closes on its own")
+            << toPicker + QStringList{"main: Punkty", "dialog: Dalej filled", "chooser: K", "picker W: Saved"}
+            << QStringList{kPickerK, kChooser} << false;
         QTest::newRow("showing an open picker makes no second copy")
             << toPicker + QStringList{"main: Punkty", "dialog: Dalej filled", "chooser: W"}
             << QStringList{kPickerW, kChooser} << false;
@@ -143,6 +160,21 @@ private slots:
             QCOMPARE(Module1::CaseSuffix(), suffixAtDalej);
     }
 
+    void pickerReopenedAfterSavedStartsAtLoad()
+    {
+        QDir(m_folder.path()).mkpath("load/deeper");
+        m_folder.write("load/deeper/punkty.txt", "1,10,20,30,W\n");
+        for (const char* event : {"start", "main: Punkty", "dialog: Dalej filled", "chooser: W"})
+            act(event);
+        auto* dir1 = test::find<FolderList>(kPickerW, "Dir1");
+        QVERIFY(dir1->setPath(m_folder.path("load/deeper")));
+        act("picker W: Saved");
+        QCOMPARE(openForms(), QStringList{kChooser});
+        act("chooser: W");
+        dir1 = test::find<FolderList>(kPickerW, "Dir1");
+        QCOMPARE(dir1->Path(), QDir::toNativeSeparators(m_folder.path("load")));
+    }
+
     void mainWindowStandsBehindPicker()
     {
         for (const char* event : {"start", "main: Punkty", "dialog: Dalej filled", "chooser: W"})
@@ -167,6 +199,9 @@ private slots:
         QVERIFY(programEnded());
         QVERIFY(openForms().isEmpty());
     }
+
+private:
+    test::AppFolder m_folder;
 };
 
 QTEST_MAIN(FlowTest)

@@ -226,7 +226,8 @@ private slots:
         int lowest = 0;
         for (QWidget* control : window->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             lowest = qMax(lowest, control->geometry().bottom() + 1);
-        outer.setHeight(qMax(outer.height(), window->client()->y() + lowest));
+        const int frame = window->frameGeometry().height() - window->height();
+        outer.setHeight(qMax(outer.height(), frame + window->client()->y() + lowest));
         QCOMPARE(window->frameGeometry().size(), outer);
         const QRect area = window->screen()->availableGeometry();
         QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);

@@ -1,0 +1,243 @@
+#include "fixture.h"
+#include "geometry.h"
+#include "picker.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace wsadnik;
+using namespace wsadnik::platform;
+
+namespace {
+
+const QString kPicker = "Lista_plik_w";
+
+// Opens the W picker by the way a user comes to it.
+void openPicker()
+{
+    startProgram();
+    test::trigger("MDIForm1", "Command1(1)");
+    test::find<QLineEdit>("Ladowacz", "kerg1(0)")->setText("K-1");
+    test::find<QListWidget>("Ladowacz", "List1")->item(0)->setSelected(true);
+    QTest::mouseClick(test::find<QPushButton>("Ladowacz", "Command1"), Qt::LeftButton);
+    test::settle();
+    test::trigger("Ewmapa", "Command12");
+}
+
+FolderList* dir1() { return test::find<FolderList>(kPicker, "Dir1"); }
+FileList* file1() { return test::find<FileList>(kPicker, "File1"); }
+DriveList* drive1() { return test::find<DriveList>(kPicker, "Drive1"); }
+
+QStringList listed(FileList* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names << list->model()->index(row, 0).data().toString();
+    return names;
+}
+
+}  // namespace
+
+class PickerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        test::freshStart();
+        setDpiForTests(0);
+        m_folder = std::make_unique<test::AppFolder>();
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void controlsStandAtTheirPlaces_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("pixels");
+        for (double dpi : {96.0, 144.0}) {
+            for (const Picker::Row& row : Picker::kLayout)
+                QTest::addRow("%s at %g", row.control, dpi) << dpi << QString(row.control)
+                                                             << toPixels(row.place, dpi);
+        }
+    }
+    void controlsStandAtTheirPlaces()
+    {
+        QFETCH(double, dpi);
+        QFETCH(QString, control);
+        QFETCH(QRect, pixels);
+        setDpiForTests(dpi);
+        Form* picker = showForm(kPicker);
+        QWidget* widget = picker->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->parentWidget(), picker->client());
+        QCOMPARE(widget->geometry(), pixels);
+    }
+
+    void looksAndTabsAsTheDesktopPicker()
+    {
+        openPicker();
+        Form* picker = openForm(kPicker);
+        QCOMPARE(picker->windowTitle(), QString("Commander"));
+        QCOMPARE(picker->client()->palette().color(QPalette::Window), desktopColour());
+        QCOMPARE(file1()->palette().color(QPalette::Text), QColor(Qt::black));
+
+        // "Zamknij" stands on the bar itself, not in a menu.
+        auto* zamknij = picker->findChild<QAction*>("Zamknij");
+        QVERIFY(zamknij && !zamknij->menu());
+        QVERIFY(picker->findChild<QMenuBar*>()->actions().contains(zamknij));
+
+        QStringList order;
+        QWidget* widget = drive1();
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) && widget->parentWidget() == picker->client())
+                order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != drive1());
+        QCOMPARE(order, (QStringList{"Drive1", "File1", "Dir1"}));
+    }
+
+    void opensAtLoadWithEveryFileSortedByName()
+    {
+        for (const char* name : {"b.txt", "A.TXT", "punkt-10.txt", "punkt-2.txt", "Łódź.txt", "Lublin.txt",
+                                 "Mława.txt", "bez rozszerzenia"})
+            m_folder->write(QString("load/") + name, "");
+        QDir(m_folder->path()).mkpath("load/podfolder");
+        openPicker();
+
+        QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(m_folder->path("load")));
+        QCOMPARE(file1()->Path(), dir1()->Path());
+        QTRY_VERIFY(file1()->isListed());
+        QCOMPARE(listed(file1()), (QStringList{"A.TXT", "b.txt", "bez rozszerzenia", "Lublin.txt", "Łódź.txt",
+                                               "Mława.txt", "punkt-2.txt", "punkt-10.txt"}));
+        QVERIFY(!dir1()->findItems("podfolder", Qt::MatchEndsWith).isEmpty());
+        QVERIFY(file1()->FileName().isEmpty());
+    }
+
+    void missingLoadFolderOpensBesideTheProgram()
+    {
+        QDir(m_folder->path("load")).removeRecursively();
+        openPicker();
+        QCOMPARE(openForms(), (QStringList{kPicker, "MDIForm1"}));
+        QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(m_folder->path()));
+        QCOMPARE(file1()->Path(), dir1()->Path());
+    }
+
+    void folderListWalksByKeyboardAndMouse()
+    {
+        QDir(m_folder->path()).mkpath("load/podfolder");
+        m_folder->write("load/podfolder/w.txt", "");
+        openPicker();
+        FolderList* list = dir1();
+
+        // Keyboard: down to the sub-folder, Enter opens it.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->Path(), QDir::toNativeSeparators(m_folder->path("load/podfolder")));
+        QCOMPARE(file1()->Path(), list->Path());
+        QTRY_COMPARE(listed(file1()), QStringList{"w.txt"});
+
+        // Mouse: a double-click on the folder above goes back up.
+        const int up = list->currentRow() - 1;
+        const QPoint at = list->visualItemRect(list->item(up)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(list->Path(), QDir::toNativeSeparators(m_folder->path("load")));
+        QCOMPARE(file1()->Path(), list->Path());
+    }
+
+    void driveWithoutMediumLeavesFoldersWhereTheyWere()
+    {
+        openPicker();
+        const QString before = dir1()->Path();
+        drive1()->addDrive("/nie/ma/takiego/napędu");
+        drive1()->setFocus();
+        test::ModalBoxPresser presser(QMessageBox::Ok);
+        QTest::keyClick(drive1(), Qt::Key_End);  // the user's choice
+        QCOMPARE(presser.text(), QString("Uwaga pusty napęd!"));
+        QCOMPARE(presser.title(), QString("Wsadnik"));
+        QCOMPARE(drive1()->Drive(), QString("/nie/ma/takiego/napędu"));
+        QCOMPARE(dir1()->Path(), before);
+        QCOMPARE(file1()->Path(), before);
+    }
+
+    void readyDriveMovesFoldersToItsRoot()
+    {
+        openPicker();
+        // A volume mounted on a folder of our own stands in for a ready drive.
+        const QString volume = m_folder->path("wsad");
+        drive1()->addDrive(volume);
+        drive1()->setFocus();
+        QTest::keyClick(drive1(), Qt::Key_End);
+        QCOMPARE(drive1()->Drive(), volume);
+        QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(volume));
+        QCOMPARE(file1()->Path(), dir1()->Path());
+        QVERIFY(shownMessages().isEmpty());
+    }
+
+    void doubleClickWithoutFileStaysSilent()
+    {
+        m_folder->write("load/punkty.txt", "1,2,3,4,W\n");
+        openPicker();
+        auto* picker = static_cast<Picker*>(openForm(kPicker));
+        QTRY_VERIFY(file1()->isListed());
+        picker->File1_DblClick();
+        test::settle();
+        QVERIFY(shownMessages().isEmpty());
+        QCOMPARE(openForms(), (QStringList{kPicker, "MDIForm1"}));
+        QVERIFY(QDir(m_folder->path("wsad")).isEmpty());
+    }
+
+    void hundredThousandFilesListWhileWindowAnswers()
+    {
+        const int count = 100000;
+        const QString big = m_folder->path("load/duzy");
+        QDir().mkpath(big);
+        const QByteArray base = QFile::encodeName(big) + "/punkt-";
+        for (int i = 1; i <= count; ++i) {
+            const int fd = ::open((base + QByteArray::number(i) + ".txt").constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        openPicker();
+
+        // The window's event loop is timed while the list fills.
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        ticker.start(10);
+        clock.start();
+        QVERIFY(dir1()->setPath(big));
+        QTRY_VERIFY_WITH_TIMEOUT(file1()->isListed(), 60000);
+        const qint64 listedAfter = clock.elapsed();
+        QTest::qWait(50);
+        ticker.stop();
+
+        qInfo("%d files listed in %lld ms; the event loop waited at most %lld ms", count, listedAfter,
+              longestGap);
+        QCOMPARE(file1()->fileCount(), count);
+        const QAbstractItemModel* model = file1()->model();
+        QCOMPARE(model->index(0, 0).data().toString(), QString("punkt-1.txt"));
+        QCOMPARE(model->index(1, 0).data().toString(), QString("punkt-2.txt"));
+        QCOMPARE(model->index(count - 1, 0).data().toString(), QString("punkt-100000.txt"));
+        QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+    }
+
+private:
+    std::unique_ptr<test::AppFolder> m_folder;
+};
+
+QTEST_MAIN(PickerTest)
+#include "picker_test.moc"
