@@ -14,7 +14,9 @@ done
 
 # A throwaway application folder: the program as built, its load folder with
 # the sample point file, an empty wsad folder.
-app=$(mktemp -d)
+tmp=$(mktemp -d)
+app=$tmp/Wsadnik
+mkdir "$app"
 cp "$build/app/wsadnik" "$app/"
 mkdir -p "$app/load" "$app/wsad"
 cp "$root/samples/punkty.txt" "$app/load/"
@@ -23,7 +25,7 @@ export DISPLAY=:${WSADNIK_SCREENSHOT_DISPLAY:-97}
 width=800 height=600
 Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
 pids=($!)
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$app"; }
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
 sleep 1
 openbox >/dev/null 2>&1 &
@@ -61,10 +63,20 @@ click "$dialog" 150 148                  # Dalej
 chooser=$(window '^Wyb')
 click "$chooser" 40 10                   # Punkty ZUDP
 shot chooser 360 320
-keys Escape Escape
+
+keys Down Down Down Down Down Down Down Return  # W
+picker=$(window '^Commander$')
+shot picker 600 520
+
+click "$picker" 260 44                   # punkty.txt in File1
+xdotool click --repeat 2 --delay 80 1    # double-click
+shot saved 600 520
+keys Return
+chooser=$(window '^Wyb')
+shot chooser-again 360 220
 
 click "$chooser" 120 10                  # Koniec: back to the main window
 main=$(window '^Wsadnik$')
 click "$main" 70 10                      # Koniec
 shot quit 420 300
-keys Tab Return                          # No
+keys Tab Return                          # Nie
