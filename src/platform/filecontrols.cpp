@@ -24,6 +24,58 @@
 
 namespace wsadnik::platform {
 
+namespace {
+
+// Reads the names of a folder's entries and sorts them on a pool thread, then
+// hands them to the receiver on the window's thread, unless cancelled by then.
+template <class Deliver>
+void readFolder(QObject* receiver, const QString& path, QDir::Filters filters,
+                const std::shared_ptr<std::atomic<bool>>& cancel, Deliver deliver)
+{
+    QThreadPool::globalInstance()->start([receiver = QPointer<QObject>(receiver), path, filters, cancel,
+                                          deliver = std::move(deliver)] {
+        QStringList names;
+        for (QDirIterator it(path, filters); it.hasNext() && !*cancel;) {
+            it.next();
+            names << it.fileName();
+        }
+        if (*cancel)
+            return;
+        // Sort keys make a large folder's sort quick.
+        const QCollator collator = newPolishCollator();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(std::size_t(names.size()));
+        for (const QString& name : names)
+            keys.push_back(collator.sortKey(name));
+        std::vector<qsizetype> order(std::size_t(names.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+            return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
+        });
+        QStringList sorted;
+        sorted.reserve(names.size());
+        for (qsizetype i : order)
+            sorted << names[i];
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, cancel, deliver, sorted = std::move(sorted)] {
+                if (receiver && !*cancel)
+                    deliver(sorted);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::shared_ptr<std::atomic<bool>> renew(std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    if (cancel)
+        *cancel = true;
+    cancel = std::make_shared<std::atomic<bool>>(false);
+    return cancel;
+}
+
+}  // namespace
+
 QColor desktopColour()
 {
 #ifdef Q_OS_WIN
@@ -84,35 +136,44 @@ bool FolderList::setPath(const QString& path)
     if (!dir.exists() || !dir.isReadable())
         return false;
     const QString target = QDir::cleanPath(dir.absolutePath());
-    QStringList subfolders = QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(subfolders.begin(), subfolders.end(),
-              [](const QString& a, const QString& b) { return polishCollator().compare(a, b) < 0; });
 
-    // The chain from the root down to the folder, then its sub-folders.
+    // The chain from the root down to the folder now; its sub-folders follow
+    // from a pool thread, as a folder of many files takes long to read.
     QStringList chain;
-    for (QDir up(target);; ) {
+    for (QDir up(target);;) {
         chain.prepend(up.absolutePath());
         if (!up.cdUp())
             break;
     }
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    const QString indent(2, QLatin1Char(' '));
     for (int depth = 0; depth < chain.size(); ++depth) {
         const QString& folder = chain[depth];
         const QString name = depth == 0 ? QDir::toNativeSeparators(folder) : QDir(folder).dirName();
-        auto* item = new QListWidgetItem(openIcon, indent.repeated(depth) + name, this);
+        auto* item = new QListWidgetItem(openIcon, QString(2 * depth, QLatin1Char(' ')) + name, this);
         item->setData(Qt::UserRole, folder);
-    }
-    for (const QString& name : subfolders) {
-        auto* item = new QListWidgetItem(closedIcon, indent.repeated(int(chain.size())) + name, this);
-        item->setData(Qt::UserRole, QDir(target).filePath(name));
     }
     setCurrentRow(int(chain.size()) - 1);
     m_path = QDir::toNativeSeparators(target);
+    m_subfoldersListed = false;
+
+    readFolder(this, target, QDir::Dirs | QDir::NoDotAndDotDot, renew(m_cancel),
+               [this, target, indent = QString(2 * int(chain.size()), QLatin1Char(' '))](const QStringList& names) {
+                   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+                   for (const QString& name : names) {
+                       auto* item = new QListWidgetItem(closedIcon, indent + name, this);
+                       item->setData(Qt::UserRole, QDir(target).filePath(name));
+                   }
+                   m_subfoldersListed = true;
+               });
     emit Change();
     return true;
+}
+
+FolderList::~FolderList()
+{
+    if (m_cancel)
+        *m_cancel = true;
 }
 
 void FolderList::open(QListWidgetItem* item)
@@ -154,55 +215,14 @@ FileList::~FileList()
 
 void FileList::setPath(const QString& path)
 {
-    if (m_cancel)
-        *m_cancel = true;
-    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_path = path;
     m_listed = false;
     m_model->setStringList({});
-    const int generation = ++m_generation;
-
-    QThreadPool::globalInstance()->start(
-        [cancel = m_cancel, path, generation, self = QPointer<FileList>(this)] {
-            QStringList names;
-            QDirIterator files(path, QDir::Files);
-            while (files.hasNext() && !*cancel) {
-                files.next();
-                names << files.fileName();
-            }
-            if (*cancel)
-                return;
-            // Sort keys make a large folder's sort quick.
-            const QCollator collator = newPolishCollator();
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(std::size_t(names.size()));
-            for (const QString& name : names)
-                keys.push_back(collator.sortKey(name));
-            std::vector<qsizetype> order(std::size_t(names.size()));
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-                return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0;
-            });
-            QStringList sorted;
-            sorted.reserve(names.size());
-            for (qsizetype i : order)
-                sorted << names[i];
-            if (*cancel)
-                return;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, generation, sorted = std::move(sorted)] {
-                    if (self)
-                        self->show(generation, sorted);
-                },
-                Qt::QueuedConnection);
-        });
+    readFolder(this, path, QDir::Files, renew(m_cancel), [this](const QStringList& names) { show(names); });
 }
 
-void FileList::show(int generation, const QStringList& names)
+void FileList::show(const QStringList& names)
 {
-    if (generation != m_generation)
-        return;
     m_model->setStringList(names);
     m_listed = true;
     emit listed();

@@ -43,10 +43,12 @@ class FolderList : public QListWidget {
 
 public:
     explicit FolderList(QWidget* parent = nullptr);
+    ~FolderList() override;
 
     QString Path() const { return m_path; }
     // False, with nothing changed, when the folder cannot be listed.
     bool setPath(const QString& path);
+    bool isListed() const { return m_subfoldersListed; }
 
 signals:
     void Change();
@@ -58,10 +60,12 @@ private:
     void open(QListWidgetItem* item);
 
     QString m_path;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    bool m_subfoldersListed = false;
 };
 
-// Every file of a folder, sorted by name. A large folder is read and sorted
-// away from the window's thread, so the window answers input meanwhile.
+// Every file of a folder, sorted by name. The folder is read and sorted away
+// from the window's thread, so that with many files the window still answers.
 class FileList : public QListView {
     Q_OBJECT
 
@@ -81,12 +85,11 @@ signals:
     void listed();
 
 private:
-    void show(int generation, const QStringList& names);
+    void show(const QStringList& names);
 
     QString m_path;
     QStringListModel* m_model;
     std::shared_ptr<std::atomic<bool>> m_cancel;
-    int m_generation = 0;
     bool m_listed = false;
 };
 

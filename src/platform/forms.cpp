@@ -121,6 +121,8 @@ QMargins Form::frameMargins() const
 
 bool Form::event(QEvent* event)
 {
+    if (event->type() == QEvent::DeferredDelete)
+        return QWidget::event(event);  // the window is gone afterwards
     const bool handled = QWidget::event(event);
     // Some window managers tell the frame's size only after the window shows.
     if (isVisible() && frameMargins() != m_frame)

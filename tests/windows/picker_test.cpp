@@ -116,6 +116,7 @@ private slots:
         QTRY_VERIFY(file1()->isListed());
         QCOMPARE(listed(file1()), (QStringList{"A.TXT", "b.txt", "bez rozszerzenia", "Lublin.txt", "Łódź.txt",
                                                "Mława.txt", "punkt-2.txt", "punkt-10.txt"}));
+        QTRY_VERIFY(dir1()->isListed());
         QVERIFY(!dir1()->findItems("podfolder", Qt::MatchEndsWith).isEmpty());
         QVERIFY(file1()->FileName().isEmpty());
     }
@@ -137,6 +138,7 @@ private slots:
         FolderList* list = dir1();
 
         // Keyboard: down to the sub-folder, Enter opens it.
+        QTRY_VERIFY(list->isListed());
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
