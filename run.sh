@@ -15,9 +15,9 @@ cat <<TEXT
 Brak ekranu (ani DISPLAY, ani WAYLAND_DISPLAY): okna programu nie ma gdzie pokazać.
 No display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open.
 
-  * Na pulpicie / on a desktop:            $app/wsadnik
-  * Przez SSH z X / over SSH with X:         ssh -X ..., then $app/wsadnik
-  * Bez ekranu / headless, virtual screen:   xvfb-run $app/wsadnik   (package xvfb)
+  * Na pulpicie / on a desktop:              $app/wsadnik
+  * Przez SSH z X / over SSH with X:          ssh -X ..., then $app/wsadnik
+  * Wirtualny ekran / virtual screen:         xvfb-run $app/wsadnik   (package xvfb)
 
 The same conversion from a terminal, here on the sample point file:
 TEXT
