@@ -32,7 +32,8 @@ install(DIRECTORY ${WSADNIK_EMPTY_WSAD} DESTINATION ${WSADNIK_PACKAGE_ROOT})
 install(FILES samples/punkty.txt DESTINATION ${WSADNIK_PACKAGE_ROOT}/load)
 install(FILES README.md DESTINATION ${WSADNIK_PACKAGE_ROOT})
 
-if(UNIX AND NOT APPLE)
+# The desktop entry and its launcher start the window program, so they come with it.
+if(TARGET wsadnik AND UNIX AND NOT APPLE)
     install(FILES packaging/wsadnik.desktop DESTINATION ${WSADNIK_PACKAGE_ROOT})
     install(PROGRAMS packaging/wsadnik.sh DESTINATION ${WSADNIK_PACKAGE_ROOT})
     if(EXISTS ${PROJECT_SOURCE_DIR}/resources/wsadnik.svg)
