@@ -31,8 +31,7 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
     if (size > m_buffer.size() - m_used) {
         if (!flush())
             return false;
-        if (size > m_buffer.size())
-            m_buffer.resize(size);  // bounded by the longest item the reader accepts
+        m_buffer.reserveFresh(size);  // bounded by the longest item the reader accepts
     }
     char* out = m_buffer.data() + m_used;
     const auto put = [&out](std::string_view text) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "block.h"
 #include "kinds.h"
 
 #include <files.h>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace wsadnik {
 
@@ -32,7 +32,7 @@ private:
     std::string m_header;
     std::string m_prefix;  // object code and its ";"
     std::string m_tail;    // case suffix, constant fields, line end
-    std::vector<char> m_buffer;
+    Block m_buffer;
     std::size_t m_used = 0;
     platform::ReplacementFile m_file;
 };

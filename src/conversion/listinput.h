@@ -1,5 +1,6 @@
 #pragma once
 
+#include "block.h"
 #include "bytesource.h"
 #include "run.h"
 
@@ -52,7 +53,7 @@ private:
     bool keep(std::size_t slot, const char* begin, const char* end);
 
     ByteSource& m_source;
-    std::vector<char> m_buffer;
+    Block m_buffer;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;        // end of file or Ctrl-Z
