@@ -70,7 +70,7 @@ std::string check(Request& request, std::span<Option> options, const std::vector
 
 }  // namespace
 
-ParsedCommandLine parseCommandLine(std::span<char* const> args)
+ParsedCommandLine parseCommandLine(std::span<const std::string> args)
 {
     ParsedCommandLine parsed;
     Request& request = parsed.request;

@@ -31,7 +31,8 @@ struct ParsedCommandLine {
     std::string error;
 };
 
-ParsedCommandLine parseCommandLine(std::span<char* const> args);  // without the program name
+// args: UTF-8, without the program name.
+ParsedCommandLine parseCommandLine(std::span<const std::string> args);
 
 std::string usageLine();
 std::string helpText();

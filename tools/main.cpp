@@ -1,5 +1,4 @@
-// wsadnik-convert: the conversion run from a terminal. Arguments are taken as
-// UTF-8, as a POSIX terminal gives them.
+// wsadnik-convert: the conversion run from a terminal.
 #include "commandline.h"
 #include "files.h"
 #include "messagesink.h"
@@ -34,16 +33,19 @@ int refuse(const std::string& reason)
     return cli::kExitUsage;
 }
 
-// The messages show the batch file's full path, so a relative folder is made absolute.
+// The messages show the batch file's full path, so a relative folder is made
+// absolute. Paths are UTF-8 here, which std::filesystem takes only as char8_t.
 std::string absoluteFolder(const std::string& folder)
 {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(folder, error).lexically_normal();
+    const std::u8string utf8(folder.begin(), folder.end());
+    std::filesystem::path path = std::filesystem::absolute(utf8, error).lexically_normal();
     if (error)
         return folder;
     if (!path.has_filename() && path != path.root_path())
         path = path.parent_path();
-    return path.string();
+    const std::u8string absolute = path.u8string();
+    return std::string(absolute.begin(), absolute.end());
 }
 
 // Said only when the core kept silent, as it does for a folder given as input.
@@ -95,8 +97,9 @@ int convert(const cli::Request& request)
 
 int main(int argc, char* argv[])
 {
+    const std::vector<std::string> args = platform::commandLineArguments(argc, argv);
     const cli::ParsedCommandLine parsed =
-        cli::parseCommandLine(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+        cli::parseCommandLine(std::span<const std::string>(args).subspan(args.empty() ? 0 : 1));
     if (!parsed.error.empty())
         return refuse(parsed.error);
 

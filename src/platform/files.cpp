@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <cerrno>
 #include <climits>
@@ -96,6 +97,17 @@ std::string applicationFolder()
     if (folder.size() == 2 && folder[1] == ':')
         folder.push_back('\\');  // a drive root keeps its separator
     return folder;
+}
+
+std::vector<std::string> commandLineArguments(int, char**)
+{
+    int count = 0;
+    wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 0; wideArgs && i < count; ++i)
+        args.push_back(narrow(wideArgs[i]));
+    LocalFree(wideArgs);
+    return args;
 }
 
 bool isFolder(const std::string& path)
@@ -220,6 +232,11 @@ std::string applicationFolder()
     path.resize(static_cast<std::size_t>(n));
     const std::size_t slash = path.find_last_of('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
 }
 
 bool isFolder(const std::string& path)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The file services of the conversion run, kept in one place so that the rest
 // of the program stays portable and the failure paths can be provoked with
@@ -23,6 +24,11 @@ std::string joinPath(std::string_view folder, std::string_view name);
 std::string applicationFolder();
 
 bool isFolder(const std::string& path);
+
+// The program's command line as UTF-8, program name first. Windows hands
+// main() its arguments in the ANSI code page, so they are taken from the
+// wide command line there.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // An existing file that carries the read-only mark. Judged by the file's
 // attributes, so that it holds for an administrator too.
