@@ -48,21 +48,6 @@ std::string absoluteFolder(const std::string& folder)
     return std::string(absolute.begin(), absolute.end());
 }
 
-// Said only when the core kept silent, as it does for a folder given as input.
-std::string failureText(const ConversionResult& result)
-{
-    switch (result.cause) {
-    case FailureCause::InputIsFolder: return "Plik punktów jest folderem: " + result.path;
-    case FailureCause::CannotOpenInput: return "Nie można otworzyć pliku " + result.path;
-    case FailureCause::CannotReadInput: return "Błąd odczytu pliku " + result.path;
-    case FailureCause::CannotCreateOutput: return "Nie można utworzyć pliku " + result.path;
-    case FailureCause::CannotWriteOutput: return "Błąd zapisu pliku " + result.path;
-    case FailureCause::BadCaseData: return "Niepoprawne dane sprawy.";
-    case FailureCause::None: break;
-    }
-    return "Konwersja nie powiodła się.";
-}
-
 int convert(const cli::Request& request)
 {
     const std::string folder = request.appFolder.empty() ? platform::applicationFolder()
@@ -86,8 +71,10 @@ int convert(const cli::Request& request)
                   << describe(result.problem) << "\n";
         return cli::kExitFormatError;
     case ConversionOutcome::Failed:
+        // The core keeps silent only for a folder given as input, as the
+        // picker wants; a terminal user is told.
         if (sink.lines().empty())
-            std::cerr << failureText(result) << "\n";
+            std::cerr << "Plik punktów jest folderem: " << result.path << "\n";
         return cli::kExitFailed;
     }
     return cli::kExitFailed;
