@@ -14,6 +14,16 @@
 
 namespace wsadnik::test {
 
+// Every name in a folder, sorted: proves no temporary file is left behind.
+inline std::vector<std::string> folderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
 // An application folder of its own for each test, with an empty wsad/.
 class AppFolder {
 public:
@@ -46,15 +56,7 @@ public:
         return file.string();
     }
 
-    // Everything in wsad/, to prove no temporary file is left behind.
-    std::vector<std::string> batchFolder() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_root / "wsad"))
-            names.push_back(entry.path().filename().string());
-        std::ranges::sort(names);
-        return names;
-    }
+    std::vector<std::string> batchFolder() const { return folderNames(m_root / "wsad"); }
 
 private:
     std::filesystem::path m_root;

@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::AppFolder;
+using test::folderNames;
 using test::readFile;
 using test::RecordingSink;
 
@@ -32,15 +33,6 @@ const PointKind& water() { return *findKind("W"); }
 std::string batchWith(std::string_view records)
 {
     return *toWindows1250(water().header) + "\r\n" + std::string(records) + "#_KONIEC\r\n";
-}
-
-std::vector<std::string> folderNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
 }
 
 // Where a row runs: the application folder and the point file the user chose.

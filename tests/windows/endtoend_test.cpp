@@ -130,13 +130,7 @@ private slots:
         m_folder->write("wsad/woda.wsd", "earlier batch file\r\n");
         if (withoutWsad)
             QVERIFY(QDir(m_folder->path("wsad")).removeRecursively());
-        startProgram();
-        test::trigger("MDIForm1", "Command1(1)");
-        test::find<QLineEdit>("Ladowacz", "kerg1(0)")->setText("K-1");
-        test::find<QListWidget>("Ladowacz", "List1")->item(0)->setSelected(true);
-        QTest::mouseClick(test::find<QPushButton>("Ladowacz", "Command1"), Qt::LeftButton);
-        test::settle();
-        test::trigger("Ewmapa", "Command12");
+        test::openPicker();
         const std::string suffix = Module1::CaseSuffix();
         const QString folder = test::find<FolderList>("Lista_plik_w", "Dir1")->Path();
 

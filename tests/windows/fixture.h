@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -134,6 +136,19 @@ inline void doubleClickFile(const QString& picker, const QString& file)
     QCOMPARE(list->FileName(), file);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     settle();
+}
+
+// Comes to a kind's picker by the way a user does: "Punkty", a precinct and a
+// case number, "Dalej", then the kind's command in the chooser.
+inline void openPicker(const QString& kindCommand = "Command12")
+{
+    startProgram();
+    trigger("MDIForm1", "Command1(1)");
+    find<QLineEdit>("Ladowacz", "kerg1(0)")->setText("K-1");
+    find<QListWidget>("Ladowacz", "List1")->item(0)->setSelected(true);
+    QTest::mouseClick(find<QPushButton>("Ladowacz", "Command1"), Qt::LeftButton);
+    settle();
+    trigger("Ewmapa", kindCommand);
 }
 
 // Live top-level windows of a name, closed or not, to catch second copies.

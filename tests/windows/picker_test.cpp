@@ -18,17 +18,6 @@ namespace {
 
 const QString kPicker = "Lista_plik_w";
 
-// Opens the W picker by the way a user comes to it.
-void openPicker()
-{
-    startProgram();
-    test::trigger("MDIForm1", "Command1(1)");
-    test::find<QLineEdit>("Ladowacz", "kerg1(0)")->setText("K-1");
-    test::find<QListWidget>("Ladowacz", "List1")->item(0)->setSelected(true);
-    QTest::mouseClick(test::find<QPushButton>("Ladowacz", "Command1"), Qt::LeftButton);
-    test::settle();
-    test::trigger("Ewmapa", "Command12");
-}
 
 FolderList* dir1() { return test::find<FolderList>(kPicker, "Dir1"); }
 FileList* file1() { return test::find<FileList>(kPicker, "File1"); }
@@ -82,7 +71,7 @@ private slots:
 
     void looksAndTabsAsTheDesktopPicker()
     {
-        openPicker();
+        test::openPicker();
         Form* picker = openForm(kPicker);
         QCOMPARE(picker->windowTitle(), QString("Commander"));
         QCOMPARE(picker->client()->palette().color(QPalette::Window), desktopColour());
@@ -109,7 +98,7 @@ private slots:
                                  "Mława.txt", "bez rozszerzenia"})
             m_folder->write(QString("load/") + name, "");
         QDir(m_folder->path()).mkpath("load/podfolder");
-        openPicker();
+        test::openPicker();
 
         QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(m_folder->path("load")));
         QCOMPARE(file1()->Path(), dir1()->Path());
@@ -124,7 +113,7 @@ private slots:
     void missingLoadFolderOpensBesideTheProgram()
     {
         QDir(m_folder->path("load")).removeRecursively();
-        openPicker();
+        test::openPicker();
         QCOMPARE(openForms(), (QStringList{kPicker, "MDIForm1"}));
         QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(m_folder->path()));
         QCOMPARE(file1()->Path(), dir1()->Path());
@@ -134,7 +123,7 @@ private slots:
     {
         QDir(m_folder->path()).mkpath("load/podfolder");
         m_folder->write("load/podfolder/w.txt", "");
-        openPicker();
+        test::openPicker();
         FolderList* list = dir1();
 
         // Keyboard: down to the sub-folder, Enter opens it.
@@ -157,7 +146,7 @@ private slots:
 
     void driveWithoutMediumLeavesFoldersWhereTheyWere()
     {
-        openPicker();
+        test::openPicker();
         const QString before = dir1()->Path();
         drive1()->addDrive("/nie/ma/takiego/napędu");
         drive1()->setFocus();
@@ -172,7 +161,7 @@ private slots:
 
     void readyDriveMovesFoldersToItsRoot()
     {
-        openPicker();
+        test::openPicker();
         // A volume mounted on a folder of our own stands in for a ready drive.
         const QString volume = m_folder->path("wsad");
         drive1()->addDrive(volume);
@@ -187,7 +176,7 @@ private slots:
     void doubleClickWithoutFileStaysSilent()
     {
         m_folder->write("load/punkty.txt", "1,2,3,4,W\n");
-        openPicker();
+        test::openPicker();
         auto* picker = static_cast<Picker*>(openForm(kPicker));
         QTRY_VERIFY(file1()->isListed());
         picker->File1_DblClick();
@@ -208,7 +197,7 @@ private slots:
             QVERIFY(fd >= 0);
             ::close(fd);
         }
-        openPicker();
+        test::openPicker();
 
         // The window's event loop is timed while the list fills.
         QElapsedTimer clock;
