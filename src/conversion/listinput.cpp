@@ -230,35 +230,46 @@ bool ListInputReader::readItem(std::size_t slot)
     }
 }
 
-bool ListInputReader::readPlain(std::size_t slot)
+// Takes the item's bytes up to the first that the table does not call text,
+// across refills. At the end of the input m_pos stands at m_end.
+bool ListInputReader::scanItem(std::size_t slot, bool quoted)
 {
+    const ClassTable& table = quoted ? kQuoted : kPlain;
     const char* start = m_pos;
     for (;;) {
         const char* p = start;
-        while (p < m_end && classOf(kPlain, p) == kText)
+        while (p < m_end && classOf(table, p) == kText)
             ++p;
         const bool cut = p == m_end;
         if (!keep(slot, start, p))
             return false;
         m_pos = p;
-        if (!cut) {
-            const ByteClass c = classOf(kPlain, p);
-            if (c != kStop)
-                return fail(problemOf(c));
-            break;
-        }
-        if (!refill()) {
-            if (m_readFailed)
-                return false;
-            break;
-        }
+        if (!cut || !refill())
+            return !m_readFailed;
         start = m_pos;
     }
-    if (m_partialSlot == slot) {
-        m_items[slot] = m_aside[slot];
-        m_isAside[slot] = true;
-        m_partialSlot = kMaxGroup;
+}
+
+// An item that went aside piece by piece is complete: its view moves there.
+void ListInputReader::settleAside(std::size_t slot)
+{
+    if (m_partialSlot != slot)
+        return;
+    m_items[slot] = m_aside[slot];
+    m_isAside[slot] = true;
+    m_partialSlot = kMaxGroup;
+}
+
+bool ListInputReader::readPlain(std::size_t slot)
+{
+    if (!scanItem(slot, false))
+        return false;
+    if (m_pos < m_end) {
+        const ByteClass c = classOf(kPlain, m_pos);
+        if (c != kStop)
+            return fail(problemOf(c));
     }
+    settleAside(slot);
     std::string_view& item = m_items[slot];
     while (!item.empty() && isBlank(item.back()))
         item.remove_suffix(1);
@@ -268,31 +279,16 @@ bool ListInputReader::readPlain(std::size_t slot)
 
 bool ListInputReader::readQuoted(std::size_t slot)
 {
-    const char* start = m_pos;
-    for (;;) {
-        const char* p = start;
-        while (p < m_end && classOf(kQuoted, p) == kText)
-            ++p;
-        const bool cut = p == m_end;
-        if (!keep(slot, start, p))
-            return false;
-        m_pos = p;
-        if (!cut)
-            break;
-        if (!refill())
-            return m_readFailed ? false : fail(FormatProblem::UnclosedQuote);
-        start = m_pos;
-    }
+    if (!scanItem(slot, true))
+        return false;
+    if (m_pos == m_end)
+        return fail(FormatProblem::UnclosedQuote);
     if (*m_pos != '"') {
         const ByteClass c = classOf(kQuoted, m_pos);
         return fail(c == kStop ? FormatProblem::UnclosedQuote : problemOf(c));
     }
     ++m_pos;
-    if (m_partialSlot == slot) {
-        m_items[slot] = m_aside[slot];
-        m_isAside[slot] = true;
-        m_partialSlot = kMaxGroup;
-    }
+    settleAside(slot);
     m_filled = slot + 1;
     skipBlanks();
     return afterItem(peek());

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace wsadnik {
 
@@ -44,6 +43,8 @@ private:
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);
     bool readQuoted(std::size_t slot);
+    bool scanItem(std::size_t slot, bool quoted);
+    void settleAside(std::size_t slot);
     bool afterItem(int next);
     bool refill();
     int peek();
