@@ -1,9 +1,8 @@
 #pragma once
 
 #include "block.h"
+#include "files.h"
 #include "kinds.h"
-
-#include <files.h>
 
 #include <string>
 #include <string_view>

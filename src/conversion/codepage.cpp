@@ -138,11 +138,6 @@ constexpr std::array<ByteOrderMark, 3> kMarks{{
 
 }  // namespace
 
-bool isUndefinedInWindows1250(unsigned char byte)
-{
-    return byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98;
-}
-
 std::optional<std::string> toWindows1250(std::string_view utf8)
 {
     Converter from = open("UTF-8");
@@ -163,23 +158,6 @@ std::optional<std::string> toWindows1250(std::string_view utf8)
     out.resize(static_cast<std::size_t>(target - out.data()));
     if (std::ranges::any_of(out, [](char c) { return isUndefinedInWindows1250(c); }))
         return std::nullopt;
-    return out;
-}
-
-std::string fromWindows1250(std::string_view bytes)
-{
-    Converter from = open(kWindows1250);
-    Converter to = open("UTF-8");
-    if (!from || !to)
-        return std::string(bytes);
-    std::string out(bytes.size() * 3, '\0');
-    char* target = out.data();
-    const char* source = bytes.data();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source,
-                   bytes.data() + bytes.size(), nullptr, nullptr, nullptr, nullptr, true, true,
-                   &error);
-    out.resize(static_cast<std::size_t>(target - out.data()));
     return out;
 }
 

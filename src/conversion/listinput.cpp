@@ -30,7 +30,7 @@ constexpr ClassTable makeTable(char delimiter)
             c = kControl;
         else if (b == ';')
             c = kSemicolon;
-        else if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
+        else if (isUndefinedInWindows1250(static_cast<unsigned char>(b)))
             c = kUndefined;
         if (b == delimiter || b == '\r' || b == '\n' || b == kCtrlZ)
             c = kStop;

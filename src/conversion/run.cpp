@@ -2,10 +2,9 @@
 
 #include "batchwriter.h"
 #include "codepage.h"
+#include "files.h"
 #include "listinput.h"
-
-#include <files.h>
-#include <messagesink.h>
+#include "messagesink.h"
 
 #include <algorithm>
 #include <array>

@@ -105,7 +105,6 @@ TEST(Windows1250, ConvertsPolishAndRefusesTheRest)
     EXPECT_EQ(toWindows1250("日本"), std::nullopt);
     EXPECT_EQ(toWindows1250("\xC3"), std::nullopt);  // broken UTF-8
     EXPECT_EQ(toWindows1250("\xC2\x81"), std::nullopt);  // U+0081 has no place in Windows-1250
-    EXPECT_EQ(fromWindows1250("Obr\xEA" "b"), "Obręb");
 }
 
 }  // namespace

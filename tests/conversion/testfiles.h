@@ -1,6 +1,6 @@
 #pragma once
 
-#include <messagesink.h>
+#include "messagesink.h"
 
 #include <algorithm>
 #include <filesystem>
