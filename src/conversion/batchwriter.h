@@ -19,9 +19,10 @@ public:
     bool create(const std::string& path);
     bool writeRecord(std::string_view nri, std::string_view x, std::string_view y,
                      std::string_view h);
-    bool finish();  // end line, flush, put in place
-    bool commit() { return m_file.commit(); }
+    bool finish();  // end line, flush
     void discard() { m_file.discard(); }
+    // Put in place by platform::commitAll, together with the run's other files.
+    platform::ReplacementFile& file() { return m_file; }
 
 private:
     bool append(std::string_view text);

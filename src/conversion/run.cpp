@@ -61,6 +61,24 @@ struct Output {
     std::unique_ptr<BatchWriter> writer;
 };
 
+// A message box stays open as long as the user likes, and a killed program
+// never comes back: every message of a run, failure or not, comes after its
+// temporary files are gone. A committed file has none left to remove.
+class TidySink final : public MessageSink {
+public:
+    TidySink(MessageSink& sink, std::vector<Output>& outputs) : m_sink(sink), m_outputs(outputs) {}
+    void tell(std::string_view text) override
+    {
+        for (Output& output : m_outputs)
+            output.writer->discard();
+        m_sink.tell(text);
+    }
+
+private:
+    MessageSink& m_sink;
+    std::vector<Output>& m_outputs;
+};
+
 // Which output takes a record, by its kind code, in one look-up: the check
 // runs for every record, and with all eight kinds a search cost a fifth of
 // the run. Accepted codes are one or two bytes long.
@@ -144,8 +162,10 @@ ConversionResult ConvertPointFile(const std::string& inputPath, const PointKind&
 ConversionResult ConvertPointFile(const std::string& inputPath,
                                   std::span<const PointKind* const> kinds,
                                   std::string_view caseSuffix,
-                                  const std::string& applicationFolder, MessageSink& messages)
+                                  const std::string& applicationFolder, MessageSink& sink)
 {
+    std::vector<Output> outputs;
+    TidySink messages(sink, outputs);
     const auto tell = [&messages](std::string_view text, std::string_view path = {}) {
         std::string message(text);
         message.append(path);
@@ -168,14 +188,12 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         return failure(FailureCause::CannotOpenInput, inputPath);
     }
 
-    std::vector<Output> outputs;
     outputs.reserve(kinds.size());
     for (const PointKind* k : kinds) {
         Output output{k, batchFilePath(applicationFolder, *k), nullptr};
         output.writer = std::make_unique<BatchWriter>(*k, toWindows1250(k->header).value_or(""),
                                                       *suffix);
-        // The rename would replace a read-only file, so the mark is honoured first.
-        if (platform::isReadOnlyFile(output.path) || !output.writer->create(output.path)) {
+        if (!output.writer->create(output.path)) {
             tell(kCannotCreateMessage, output.path);
             return failure(FailureCause::CannotCreateOutput, output.path);
         }
@@ -226,11 +244,16 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         if (!output.writer->finish())
             return writeFailed(output);
     }
-    for (Output& output : outputs) {
-        if (!output.writer->commit()) {
-            tell(kCannotCreateMessage, output.path);
-            return failure(FailureCause::CannotCreateOutput, output.path);
-        }
+    std::vector<platform::ReplacementFile*> files;
+    for (Output& output : outputs)
+        files.push_back(&output.writer->file());
+    const platform::CommitResult commit = platform::commitAll(files);
+    switch (commit.failure) {
+    case platform::CommitResult::Failure::None: break;
+    case platform::CommitResult::Failure::Write: return writeFailed(outputs[commit.index]);
+    case platform::CommitResult::Failure::Replace:
+        tell(kCannotCreateMessage, outputs[commit.index].path);
+        return failure(FailureCause::CannotCreateOutput, outputs[commit.index].path);
     }
     for (const Output& output : outputs)
         tell(kSavedMessage, output.path);

@@ -1,9 +1,13 @@
 #include "files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -13,7 +17,9 @@
 #else
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -22,29 +28,102 @@ namespace wsadnik::platform {
 
 namespace {
 
-bool isSeparator(char c)
+std::atomic<int> g_faults[3];
+
+// Whether a test asked this call to fail.
+bool faultNow(FileOperation operation)
 {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
+    std::atomic<int>& left = g_faults[static_cast<int>(operation)];
+    int n = left.load();
+    while (n > 0 && !left.compare_exchange_weak(n, n - 1)) {
+    }
+    return n == 1;
 }
 
-// Unique within the process and unlikely across processes converting the
-// same kind at once; the file is created exclusively anyway.
-std::string temporaryName(const std::string& finalPath, int attempt)
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "\\/";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+bool isSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
+
+std::string_view fileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of(kSeparators);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of(kSeparators);
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0 || path[slash - 1] == ':')
+        return path.substr(0, slash + 1);  // a root keeps its separator
+    return path.substr(0, slash);
+}
+
+// The files a run makes beside a batch file carry this mark, so that the next
+// run in the folder can remove what a killed one left: a temporary file, or
+// an earlier batch file kept while a set of files is put in place.
+constexpr std::string_view kMark = ".wsadnik-";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr std::string_view kBackupEnd = ".bak";
+
+unsigned processNumber();
+
+std::string leftoverName(std::string_view fileName, std::string_view end)
 {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%x-%d.tmp", ticks & 0xFFFFFFFFull,
-                  counter.fetch_add(1), attempt);
-    return finalPath + suffix;
+    char middle[64];
+    std::snprintf(middle, sizeof middle, "%x-%x-%llx", processNumber(), counter.fetch_add(1),
+                  ticks & 0xFFFFFFFFull);
+    std::string name = ".";
+    name.append(fileName).append(kMark).append(middle).append(end);
+    return name;
 }
 
+bool isLeftover(std::string_view name, std::string_view end)
+{
+    return name.starts_with('.') && name.ends_with(end) && name.find(kMark) != std::string_view::npos;
+}
+
+enum class Target { Missing, Replaceable, Refused };
+
+}  // namespace
+
+void failFileOperation(FileOperation operation, int nth)
+{
+    g_faults[static_cast<int>(operation)].store(nth);
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.empty() && !isSeparator(path.back()))
+        path.push_back(kSeparator);
+    path.append(name);
+    return path;
+}
+
+// What commitAll does, with the platform's primitives; a friend of
+// ReplacementFile.
+struct Commit {
+    static bool sync(ReplacementFile& file);
+    static bool close(ReplacementFile& file);
+    static CommitResult run(std::span<ReplacementFile* const> files);
+    static void rollBack(std::span<ReplacementFile* const> files);
+};
+
 #ifdef _WIN32
+
+namespace {
+
+unsigned processNumber() { return static_cast<unsigned>(GetCurrentProcessId()); }
+
 std::wstring wide(const std::string& utf8)
 {
     if (utf8.empty())
@@ -67,20 +146,149 @@ std::string narrow(const std::wstring& text)
                         nullptr, nullptr);
     return out;
 }
-#endif
 
-}  // namespace
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-std::string joinPath(std::string_view folder, std::string_view name)
+// A handle that names the file without reading or writing it.
+HANDLE openForQuery(const std::string& path)
 {
-    std::string path(folder);
-    if (!path.empty() && !isSeparator(path.back()))
-        path.push_back(kSeparator);
-    path.append(name);
-    return path;
+    return CreateFileW(wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-#ifdef _WIN32
+// A symbolic link keeps pointing at the batch file: the link's target is
+// what gets replaced.
+std::string resolveLinks(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE handle = openForQuery(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n >= final.size()) {
+        final.resize(n + 1);
+        n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (n == 0 || n >= final.size())
+        return path;
+    final.resize(n);
+    if (final.starts_with(L"\\\\?\\UNC\\"))
+        final = L"\\\\" + final.substr(8);
+    else if (final.starts_with(L"\\\\?\\"))
+        final = final.substr(4);
+    return narrow(final);
+}
+
+// Read-only is the attribute, which holds for administrators too, or a file
+// this user may not write.
+Target judgeTarget(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Target::Missing
+                                                                              : Target::Refused;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+        return Target::Refused;
+    const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Target::Refused;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return disk ? Target::Replaceable : Target::Refused;
+}
+
+bool renameOver(const std::string& from, const std::string& to)
+{
+    return !faultNow(FileOperation::Rename)
+        && MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+void removeFile(const std::string& path) { DeleteFileW(wide(path).c_str()); }
+
+// The earlier file stays reachable under a second name: a hard link where the
+// volume has them, a copy elsewhere (FAT).
+bool keepEarlier(const std::string& target, const std::string& backup)
+{
+    return CreateHardLinkW(wide(backup).c_str(), wide(target).c_str(), nullptr)
+        || CopyFileW(wide(target).c_str(), wide(backup).c_str(), TRUE);
+}
+
+// The folder's identity: the same folder by any spelling of its path.
+std::string folderKey(const std::string& folder)
+{
+    const HANDLE handle = openForQuery(folder);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info);
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    char key[64];
+    if (known)
+        std::snprintf(key, sizeof key, "%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+                      info.nFileIndexHigh, info.nFileIndexLow);
+    else
+        std::snprintf(key, sizeof key, "p%zx", std::hash<std::string>{}(folder));
+    return key;
+}
+
+// Runs on one folder take turns through a named mutex; the system releases
+// it when a run dies, and leaves no file behind.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+    {
+        const std::wstring name = wide("Local\\wsadnik-" + folderKey(folder));
+        m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        if (m_mutex) {
+            const DWORD got = WaitForSingleObject(m_mutex, INFINITE);
+            m_held = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_held)
+            ReleaseMutex(m_mutex);
+        if (m_mutex)
+            CloseHandle(m_mutex);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_held; }
+    // MOVEFILE_WRITE_THROUGH has already put the folder's change on the disk.
+    void sync() const {}
+
+private:
+    HANDLE m_mutex = nullptr;
+    bool m_held = false;
+};
+
+// A live run keeps its temporary file open without sharing, so only a dead
+// run's can be deleted.
+void sweepLeftovers(const FolderLock& lock, const std::string& folder)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(wide(joinPath(folder, ".*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = narrow(found.cFileName);
+        if (isLeftover(name, kTempEnd) || (lock.held() && isLeftover(name, kBackupEnd)))
+            removeFile(joinPath(folder, name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
 
 std::string applicationFolder()
 {
@@ -114,13 +322,6 @@ bool isFolder(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool isReadOnlyFile(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
-        && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
 InputFile::~InputFile() { close(); }
@@ -165,8 +366,21 @@ bool ReplacementFile::create(const std::string& finalPath)
 {
     discard();
     m_finalPath = finalPath;
+    m_targetPath = resolveLinks(finalPath);
+    m_folder = folderOf(m_targetPath);
+    if (judgeTarget(m_targetPath) == Target::Refused)
+        return false;
+    // The new file looks like the earlier one in Explorer (hidden stays hidden).
+    const DWORD earlier = GetFileAttributesW(wide(m_targetPath).c_str());
+    m_attributes = earlier == INVALID_FILE_ATTRIBUTES
+        ? 0
+        : earlier & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                     | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+
+    const FolderLock lock(m_folder);
+    sweepLeftovers(lock, m_folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = temporaryName(finalPath, attempt);
+        std::string temp = joinPath(m_folder, leftoverName(fileNameOf(m_targetPath), kTempEnd));
         HANDLE handle = CreateFileW(wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -193,22 +407,6 @@ bool ReplacementFile::write(const char* data, std::size_t size)
     return true;
 }
 
-bool ReplacementFile::commit()
-{
-    if (!m_handle)
-        return false;
-    const bool closed = CloseHandle(static_cast<HANDLE>(m_handle));
-    m_handle = nullptr;
-    if (!closed || !MoveFileExW(wide(m_tempPath).c_str(), wide(m_finalPath).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(wide(m_tempPath).c_str());
-        m_tempPath.clear();
-        return false;
-    }
-    m_tempPath.clear();
-    return true;
-}
-
 void ReplacementFile::discard()
 {
     if (m_handle) {
@@ -216,12 +414,203 @@ void ReplacementFile::discard()
         m_handle = nullptr;
     }
     if (!m_tempPath.empty()) {
-        DeleteFileW(wide(m_tempPath).c_str());
+        removeFile(m_tempPath);
         m_tempPath.clear();
     }
 }
 
+bool Commit::sync(ReplacementFile& file)
+{
+    return file.m_handle && !faultNow(FileOperation::Sync)
+        && FlushFileBuffers(static_cast<HANDLE>(file.m_handle));
+}
+
+bool Commit::close(ReplacementFile& file)
+{
+    const bool closed = CloseHandle(static_cast<HANDLE>(file.m_handle));
+    file.m_handle = nullptr;
+    if (closed && file.m_attributes)
+        SetFileAttributesW(wide(file.m_tempPath).c_str(), file.m_attributes);
+    return closed && !faultNow(FileOperation::Close);
+}
+
 #else
+
+namespace {
+
+unsigned processNumber() { return static_cast<unsigned>(::getpid()); }
+
+// A symbolic link keeps pointing at the batch file: the link's target is
+// what gets replaced, so a link chain is followed to its end.
+std::string resolveLinks(std::string path)
+{
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0)
+            return path;
+        link.resize(static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : joinPath(folderOf(path), link);
+    }
+    return path;  // a loop: stat fails on it and the file is refused
+}
+
+// Read-only is a file this user may not write, or one without any write
+// permission bit: that mark holds for root too, as the attribute does on
+// Windows.
+Target judgeTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? Target::Missing : Target::Refused;
+    if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return Target::Refused;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? Target::Replaceable
+                                                                      : Target::Refused;
+}
+
+bool renameOver(const std::string& from, const std::string& to)
+{
+    return !faultNow(FileOperation::Rename) && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool copyBytes(int from, int to)
+{
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+// The earlier file stays reachable under a second name: a hard link where the
+// file system has them, a copy with the same mode elsewhere (FAT, some
+// network shares).
+bool keepEarlier(const std::string& target, const std::string& backup)
+{
+    if (::link(target.c_str(), backup.c_str()) == 0)
+        return true;
+    const int from = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    struct stat info {};
+    const int to = ::fstat(from, &info) == 0
+        ? ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777)
+        : -1;
+    bool copied = to >= 0 && copyBytes(from, to);
+    if (to >= 0) {
+        if (::fchown(to, info.st_uid, info.st_gid) != 0 && ::fchown(to, -1, info.st_gid) != 0) {
+        }
+        ::fchmod(to, info.st_mode & 0777);
+        copied = ::close(to) == 0 && copied;
+        if (!copied)
+            ::unlink(backup.c_str());
+    }
+    ::close(from);
+    return copied;
+}
+
+// Zero-padded, so that the text order is one order of the folders for all runs.
+std::string folderKey(const std::string& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return "p" + folder;
+    char key[64];
+    std::snprintf(key, sizeof key, "%016llx-%016llx", static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino));
+    return key;
+}
+
+// Runs on one folder take turns by a lock on the folder itself: it leaves no
+// file behind, and the system drops it when a run dies. Where the file system
+// has no such locks the run goes on without.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            return;
+        int locked = 0;
+        while ((locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        m_held = locked == 0;
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return m_held; }
+    int fd() const { return m_fd; }
+    // The renames themselves reach the disk.
+    void sync() const
+    {
+        if (m_fd >= 0)
+            ::fsync(m_fd);
+    }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// A live run holds a lock on its temporary file; a dead run's lock went with
+// it. Earlier files kept aside exist only inside a commit, under the folder's
+// lock, so one seen while holding that lock belongs to a dead run.
+void sweepLeftovers(const FolderLock& lock, const std::string&)
+{
+    if (lock.fd() < 0)
+        return;
+    const int listing = ::openat(lock.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    const int at = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (isLeftover(name, kTempEnd)) {
+            const int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat opened {};
+            struct stat named {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+                && ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+                && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+                ::unlinkat(at, entry->d_name, 0);
+            ::close(fd);
+        } else if (lock.held() && isLeftover(name, kBackupEnd)) {
+            ::unlinkat(at, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
 
 std::string applicationFolder()
 {
@@ -243,13 +632,6 @@ bool isFolder(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isReadOnlyFile(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-        && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 InputFile::~InputFile() { close(); }
@@ -299,17 +681,37 @@ bool ReplacementFile::create(const std::string& finalPath)
 {
     discard();
     m_finalPath = finalPath;
+    m_targetPath = resolveLinks(finalPath);
+    m_folder = folderOf(m_targetPath);
+    if (judgeTarget(m_targetPath) == Target::Refused)
+        return false;
+    struct stat earlier {};
+    const bool existed = ::stat(m_targetPath.c_str(), &earlier) == 0;
+
+    const FolderLock lock(m_folder);
+    sweepLeftovers(lock, m_folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = temporaryName(finalPath, attempt);
-        // 0666 under the umask: the same mode a plainly created file gets.
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_tempPath = std::move(temp);
-            return true;
-        }
-        if (errno != EEXIST)
+        std::string temp = joinPath(m_folder, leftoverName(fileNameOf(m_targetPath), kTempEnd));
+        // Private until it has the earlier file's mode, which may be stricter
+        // than the umask's; a new file gets what a plainly created one gets.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              existed ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
             return false;
+        }
+        ::flock(fd, LOCK_EX | LOCK_NB);  // tells later runs that this file is alive
+        if (existed) {
+            if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0
+                && ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+                // Not the owner's to give: the file becomes this user's, as any new file.
+            }
+            ::fchmod(fd, earlier.st_mode & 0777);
+        }
+        m_fd = fd;
+        m_tempPath = std::move(temp);
+        return true;
     }
     return false;
 }
@@ -328,21 +730,6 @@ bool ReplacementFile::write(const char* data, std::size_t size)
     return true;
 }
 
-bool ReplacementFile::commit()
-{
-    if (m_fd < 0)
-        return false;
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!closed || std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
-        ::unlink(m_tempPath.c_str());
-        m_tempPath.clear();
-        return false;
-    }
-    m_tempPath.clear();
-    return true;
-}
-
 void ReplacementFile::discard()
 {
     if (m_fd >= 0) {
@@ -350,11 +737,115 @@ void ReplacementFile::discard()
         m_fd = -1;
     }
     if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
+        removeFile(m_tempPath);
         m_tempPath.clear();
     }
 }
 
+bool Commit::sync(ReplacementFile& file)
+{
+    // A file system without fsync (EINVAL) has nothing more to write.
+    return file.m_fd >= 0 && !faultNow(FileOperation::Sync)
+        && (::fsync(file.m_fd) == 0 || errno == EINVAL);
+}
+
+bool Commit::close(ReplacementFile& file)
+{
+    // After EINTR the descriptor is gone on Linux and the data already synced.
+    const bool closed = ::close(file.m_fd) == 0 || errno == EINTR;
+    file.m_fd = -1;
+    return closed && !faultNow(FileOperation::Close);
+}
+
 #endif
+
+CommitResult Commit::run(std::span<ReplacementFile* const> files)
+{
+    std::vector<std::unique_ptr<FolderLock>> locks;
+    const auto fail = [&](CommitResult::Failure failure, std::size_t index) {
+        rollBack(files);
+        for (const auto& lock : locks)
+            lock->sync();
+        return CommitResult{failure, index};
+    };
+
+    // The slow part, outside the lock: the bytes reach the disk before any
+    // name points at them, so a power cut cannot leave an empty batch file.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!sync(*files[i]))
+            return fail(CommitResult::Failure::Write, i);
+    }
+
+    // Folders in one order for every run, so two runs cannot wait on each other.
+    std::vector<std::pair<std::string, std::string>> folders;
+    for (const ReplacementFile* file : files)
+        folders.emplace_back(folderKey(file->m_folder), file->m_folder);
+    std::ranges::sort(folders);
+    const auto [last, end] = std::ranges::unique(folders, {}, &std::pair<std::string, std::string>::first);
+    folders.erase(last, end);
+    for (const auto& folder : folders)
+        locks.push_back(std::make_unique<FolderLock>(folder.second));
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!close(*files[i]))
+            return fail(CommitResult::Failure::Write, i);
+    }
+    // Every target is judged before the first rename, so that a file that
+    // cannot be replaced stops the set before anything changed.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (judgeTarget(files[i]->m_targetPath) == Target::Refused)
+            return fail(CommitResult::Failure::Replace, i);
+    }
+
+    const bool set = files.size() > 1;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ReplacementFile& file = *files[i];
+        file.m_existed = judgeTarget(file.m_targetPath) == Target::Replaceable;
+        if (set && file.m_existed) {
+            std::string backup =
+                joinPath(file.m_folder, leftoverName(fileNameOf(file.m_targetPath), kBackupEnd));
+            if (!keepEarlier(file.m_targetPath, backup))
+                return fail(CommitResult::Failure::Replace, i);
+            file.m_backupPath = std::move(backup);
+        }
+        if (!renameOver(file.m_tempPath, file.m_targetPath))
+            return fail(CommitResult::Failure::Replace, i);
+        file.m_tempPath.clear();
+        file.m_replaced = true;
+    }
+    for (const auto& lock : locks)
+        lock->sync();
+    for (ReplacementFile* file : files) {
+        if (!file->m_backupPath.empty())
+            removeFile(file->m_backupPath);
+        file->m_backupPath.clear();
+        file->m_replaced = false;
+    }
+    return CommitResult{CommitResult::Failure::None, files.size()};
+}
+
+// Puts back the earlier file of every target already replaced (a target that
+// did not exist goes again), and removes what the commit made.
+void Commit::rollBack(std::span<ReplacementFile* const> files)
+{
+    for (ReplacementFile* file : files) {
+        bool keepBackup = false;
+        if (file->m_replaced) {
+            if (!file->m_existed)
+                removeFile(file->m_targetPath);
+            else if (!file->m_backupPath.empty() && renameOver(file->m_backupPath, file->m_targetPath))
+                file->m_backupPath.clear();
+            else
+                keepBackup = true;  // the one copy of the earlier file left
+            file->m_replaced = false;
+        }
+        if (!file->m_backupPath.empty() && !keepBackup)
+            removeFile(file->m_backupPath);
+        file->m_backupPath.clear();
+        file->discard();
+    }
+}
+
+CommitResult commitAll(std::span<ReplacementFile* const> files) { return Commit::run(files); }
 
 }  // namespace wsadnik::platform

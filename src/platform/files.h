@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,6 @@ bool isFolder(const std::string& path);
 // wide command line there.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 
-// An existing file that carries the read-only mark. Judged by the file's
-// attributes, so that it holds for an administrator too.
-bool isReadOnlyFile(const std::string& path);
-
 // A point file opened for reading. Only regular files are opened: a FIFO
 // would block and a device could feed the run forever.
 class InputFile {
@@ -58,9 +55,9 @@ private:
 #endif
 };
 
-// A batch file written beside its final place and put there only by commit(),
-// so that a run that fails leaves the earlier file as it was. An uncommitted
-// file is removed when the object goes.
+// A batch file written beside its final place and put there only by
+// commitAll(), so that a run that fails leaves the earlier file as it was.
+// An uncommitted file is removed when the object goes.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -68,22 +65,52 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile();
 
-    // Creates the temporary file in the folder of finalPath.
+    // Creates the temporary file in the folder of the file finalPath names
+    // (for a symbolic link, its target's), with the earlier file's permission
+    // bits, owner and group. False when this user may not replace that file:
+    // no folder, a folder or a device in its place, a read-only file. Also
+    // removes what runs that were killed left in that folder.
     bool create(const std::string& finalPath);
     bool write(const char* data, std::size_t size);
-    // Closes and renames over finalPath.
-    bool commit();
     // Closes and removes the temporary file.
     void discard();
 
 private:
-    std::string m_finalPath;
+    friend struct Commit;
+
+    std::string m_finalPath;   // the name the user knows
+    std::string m_targetPath;  // the file that is replaced: finalPath, links followed
+    std::string m_folder;      // the target's folder
     std::string m_tempPath;
+    std::string m_backupPath;  // the earlier file, kept until a set is in place
+    bool m_replaced = false;
+    bool m_existed = false;
 #ifdef _WIN32
     void* m_handle = nullptr;
+    unsigned long m_attributes = 0;
 #else
     int m_fd = -1;
 #endif
 };
+
+struct CommitResult {
+    enum class Failure { None, Write, Replace };
+    Failure failure = Failure::None;
+    std::size_t index = 0;  // the file that failed
+};
+
+// Puts finished replacement files in their places, all of them or none. Each
+// file reaches the disk before it is renamed, and the folder after; every
+// target is checked again before the first rename, and files already renamed
+// are put back when a later rename fails. Runs on the same folder commit one
+// after another, so a set is never mixed from two runs. Write: a file could
+// not be flushed or closed. Replace: a target can no longer be replaced.
+// Every temporary file is gone when this returns.
+CommitResult commitAll(std::span<ReplacementFile* const> files);
+
+// For tests: the nth file operation of this kind from now on fails, as a
+// failing disk would; once. 0 turns it off.
+enum class FileOperation { Sync, Close, Rename };
+void failFileOperation(FileOperation operation, int nth);
 
 }  // namespace wsadnik::platform
