@@ -1,0 +1,591 @@
+// How a run puts its batch files in place: what the user set up on the
+// earlier file stays, a set of files is replaced whole or not at all, and
+// neither a fault, a killed run nor a second run at once leaves anything
+// mixed or behind. Real files throughout: links, modes, owners, processes.
+#include "codepage.h"
+#include "files.h"
+#include "run.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wsadnik {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppFolder;
+using test::folderNames;
+using test::readFile;
+using test::RecordingSink;
+
+constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
+constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
+constexpr uid_t kNobody = 65534;
+
+const std::string kWaterFile =
+    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
+    "GZPWPZ;1;2;3;4;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
+    "#_KONIEC\r\n";
+
+// The eight batch files, in the order the run takes the kinds.
+const char* const kAllFiles[] = {"co.wsd", "energia.wsd", "gaz.wsd", "kanaliza.wsd",
+                                 "telefon.wsd", "tv.wsd", "woda.wsd", "inne.wsd"};
+
+std::vector<const PointKind*> allKinds()
+{
+    std::vector<const PointKind*> kinds;
+    for (const PointKind& kind : pointKinds())
+        kinds.push_back(&kind);
+    return kinds;
+}
+
+struct RunResult {
+    ConversionResult result;
+    std::vector<std::string> messages;
+};
+
+RunResult convertWater(const AppFolder& app, const std::string& input)
+{
+    RecordingSink sink;
+    const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
+    return {result, sink.messages};
+}
+
+RunResult convertAll(const AppFolder& app, const std::string& input)
+{
+    RecordingSink sink;
+    const std::vector<const PointKind*> kinds = allKinds();
+    const ConversionResult result = ConvertPointFile(input, kinds, kSuffix, app.path(), sink);
+    return {result, sink.messages};
+}
+
+std::string cannotCreate(const AppFolder& app, std::string_view file)
+{
+    return "Nie można utworzyć pliku " + app.batch(file).string();
+}
+
+std::string written(const AppFolder& app, std::string_view file)
+{
+    return "Błąd zapisu pliku " + app.batch(file).string();
+}
+
+// Runs body in a child process and returns its exit code; -signal when a
+// signal ended it.
+int inChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+bool asUser(uid_t user)
+{
+    return setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(Replace, SymbolicLinkStaysALinkAndItsTargetGetsTheNewFile)
+{
+    struct Case {
+        const char* name;
+        std::string link;  // what wsad/woda.wsd points at, relative to the application folder
+        std::vector<std::pair<std::string, std::string>> chain;  // further links: name, points at
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative link into another folder", "../dane/woda.wsd", {}, true},
+        {"link to a link", "../dane/posrednik.wsd", {{"dane/posrednik.wsd", "woda.wsd"}}, true},
+        {"link whose target is not there yet", "../dane/woda.wsd", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        fs::create_directories(app.root() / "dane");
+        const fs::path target = app.root() / "dane" / "woda.wsd";
+        if (c.targetExists)
+            app.write("dane/woda.wsd", kEarlier);
+        for (const auto& [name, pointsAt] : c.chain)
+            fs::create_symlink(pointsAt, app.root() / name);
+        fs::create_symlink(c.link, app.batch("woda.wsd"));
+
+        const RunResult run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Dane zapisano w pliku " + app.batch("woda.wsd").string()});
+        ASSERT_TRUE(fs::is_symlink(app.batch("woda.wsd")));
+        EXPECT_EQ(fs::read_symlink(app.batch("woda.wsd")), c.link);
+        EXPECT_EQ(readFile(target), kWaterFile);
+        std::vector<std::string> inDane{"woda.wsd"};
+        for (const auto& link : c.chain)
+            inDane.push_back(fs::path(link.first).filename().string());
+        std::ranges::sort(inDane);
+        EXPECT_EQ(folderNames(app.root() / "dane"), inDane);
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+TEST(Replace, LinkToADeviceOrALoopIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const AppFolder&)> prepare;
+    };
+    const Case cases[] = {
+        {"link to a device", [](const AppFolder& app) { fs::create_symlink("/dev/null", app.batch("woda.wsd")); }},
+        {"link to a folder", [](const AppFolder& app) { fs::create_symlink("..", app.batch("woda.wsd")); }},
+        {"link loop", [](const AppFolder& app) { fs::create_symlink("woda.wsd", app.batch("woda.wsd")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+        c.prepare(app);
+        const RunResult run = convertWater(app, input);
+        EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+        EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, "woda.wsd")});
+        EXPECT_TRUE(fs::is_symlink(app.batch("woda.wsd")));
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+TEST(Replace, PermissionBitsAreKept)
+{
+    const mode_t earlier = umask(022);
+    struct Case {
+        const char* name;
+        std::optional<mode_t> before;  // none: no earlier file
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"private file", 0600, 0600},
+        {"group may read", 0640, 0640},
+        {"group may write", 0664, 0664},
+        {"everyone may write", 0666, 0666},
+        {"owner may only write", 0200, 0200},
+        {"new file, as the umask says", std::nullopt, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        if (c.before) {
+            app.write("wsad/woda.wsd", kEarlier);
+            fs::permissions(app.batch("woda.wsd"), static_cast<fs::perms>(*c.before));
+        }
+        for (const char* kinds : {"W", "all"}) {
+            SCOPED_TRACE(kinds);
+            const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+            const RunResult run = std::string_view(kinds) == "W" ? convertWater(app, input) : convertAll(app, input);
+            EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+            EXPECT_EQ(readFile(app.batch("woda.wsd")), kWaterFile);
+            EXPECT_EQ(modeOf(app.batch("woda.wsd")), c.after);
+        }
+    }
+    umask(earlier);
+}
+
+TEST(Replace, OwnerAndGroupAreKeptWhereTheRunMaySetThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    AppFolder app;
+    app.write("wsad/woda.wsd", kEarlier);
+    ASSERT_EQ(chown(app.batch("woda.wsd").c_str(), kNobody, 100), 0);
+    ASSERT_EQ(chmod(app.batch("woda.wsd").c_str(), 0640), 0);
+    const RunResult run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+    struct stat info {};
+    ASSERT_EQ(stat(app.batch("woda.wsd").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, 100u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), kWaterFile);
+}
+
+// Read-only means: this user may not write the file. Root may write anything,
+// so for root the file's own mark (no write bit at all) decides.
+TEST(Replace, ReadOnlyMeansThisUserMayNotWriteIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        mode_t folderMode;
+        uid_t runner;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"root's 0644 file in a folder everyone may write", 0, 0644, 0777, kNobody, false},
+        {"own 0644 file", kNobody, 0644, 0777, kNobody, true},
+        {"root's file everyone may write", 0, 0666, 0777, kNobody, true},
+        {"own 0444 file", kNobody, 0444, 0777, kNobody, false},
+        {"own file in root's 0755 folder", kNobody, 0644, 0755, kNobody, false},
+        {"root and a 0444 file of nobody's", kNobody, 0444, 0755, 0, false},
+        {"root and its own 0400 file", 0, 0400, 0755, 0, false},
+        {"root and nobody's 0600 file", kNobody, 0600, 0755, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+        app.write("wsad/woda.wsd", kEarlier);
+        ASSERT_EQ(chown(app.batch("woda.wsd").c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(app.batch("woda.wsd").c_str(), c.mode), 0);
+        ASSERT_EQ(chmod((app.root() / "wsad").c_str(), c.folderMode), 0);
+        const std::string refused = cannotCreate(app, "woda.wsd");
+        const int told = inChild([&] {
+            if (c.runner != 0 && !asUser(c.runner))
+                return 9;
+            const RunResult run = convertWater(app, input);
+            if (run.result.outcome == ConversionOutcome::Saved)
+                return 0;
+            return run.result.cause == FailureCause::CannotCreateOutput
+                    && run.messages == std::vector<std::string>{refused}
+                ? 1
+                : 2;
+        });
+        EXPECT_EQ(told, c.replaced ? 0 : 1);
+        EXPECT_EQ(readFile(app.batch("woda.wsd")), c.replaced ? kWaterFile : kEarlier);
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+// Earlier batch files of all eight kinds, some missing, each with its own
+// content so that a file put back in the wrong place shows.
+std::map<std::string, std::string> earlierSet(const AppFolder& app, bool someMissing)
+{
+    std::map<std::string, std::string> files;
+    int n = 0;
+    for (const char* name : kAllFiles) {
+        if (someMissing && ++n % 2 == 0)
+            continue;
+        files[name] = "#earlier " + std::string(name) + "\r\n";
+        app.write("wsad/" + std::string(name), files[name]);
+    }
+    return files;
+}
+
+std::map<std::string, std::string> batchSet(const AppFolder& app)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : app.batchFolder())
+        files[name] = fs::is_directory(app.batch(name)) ? "(folder)" : readFile(app.batch(name));
+    return files;
+}
+
+// A rename that fails at any of the eight places puts back the files already
+// replaced, and the user is told which file could not be replaced.
+TEST(Replace, AllKindsAreAllOrNothingWhicheverRenameFails)
+{
+    for (const bool someMissing : {false, true}) {
+        for (int fault = 1; fault <= 8; ++fault) {
+            SCOPED_TRACE(std::string(someMissing ? "some earlier files missing" : "all eight earlier")
+                         + ", rename " + std::to_string(fault) + " fails");
+            AppFolder app;
+            const std::map<std::string, std::string> before = earlierSet(app, someMissing);
+            const std::string input = app.write("p.txt", "1,2,3,4,W\r\n5,6,7,8,K\r\n");
+            platform::failFileOperation(platform::FileOperation::Rename, fault);
+            const RunResult run = convertAll(app, input);
+            platform::failFileOperation(platform::FileOperation::Rename, 0);
+            EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
+            EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+            EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, kAllFiles[fault - 1])});
+            EXPECT_EQ(batchSet(app), before);
+        }
+    }
+}
+
+// The disk refusing to flush or close a file is a write failure, whichever
+// file it hits; nothing is replaced.
+TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
+{
+    struct Case {
+        const char* name;
+        platform::FileOperation operation;
+        int nth;
+        bool all;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"close of the one file", platform::FileOperation::Close, 1, false, "woda.wsd"},
+        {"sync of the one file", platform::FileOperation::Sync, 1, false, "woda.wsd"},
+        {"close of the fifth of eight", platform::FileOperation::Close, 5, true, "telefon.wsd"},
+        {"sync of the last of eight", platform::FileOperation::Sync, 8, true, "inne.wsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        const std::map<std::string, std::string> before = earlierSet(app, false);
+        const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+        platform::failFileOperation(c.operation, c.nth);
+        const RunResult run = c.all ? convertAll(app, input) : convertWater(app, input);
+        platform::failFileOperation(c.operation, 0);
+        EXPECT_EQ(run.result.cause, FailureCause::CannotWriteOutput);
+        EXPECT_EQ(run.messages, std::vector<std::string>{written(app, c.file)});
+        EXPECT_EQ(batchSet(app), before);
+    }
+}
+
+TEST(Replace, AllKindsStopBeforeAnyRenameWhenOneTargetCannotBeReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const AppFolder&)> block;
+    };
+    const Case cases[] = {
+        {"tv.wsd is a folder", [](const AppFolder& app) { fs::create_directory(app.batch("tv.wsd")); }},
+        {"inne.wsd is read-only", [](const AppFolder& app) {
+             fs::permissions(app.batch("inne.wsd"), fs::perms::owner_read);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        earlierSet(app, false);
+        fs::remove(app.batch("tv.wsd"));
+        c.block(app);
+        std::map<std::string, std::string> before = batchSet(app);
+        const RunResult run = convertAll(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+        EXPECT_EQ(batchSet(app), before);
+    }
+}
+
+// The same when the target changes while the run reads: the files are
+// judged again just before the first rename.
+TEST(Replace, TargetBlockedWhileTheRunWroteStopsTheSetBeforeAnyRename)
+{
+    AppFolder app;
+    const std::map<std::string, std::string> before = earlierSet(app, false);
+    std::vector<std::unique_ptr<platform::ReplacementFile>> files;
+    std::vector<platform::ReplacementFile*> set;
+    for (const char* name : kAllFiles) {
+        files.push_back(std::make_unique<platform::ReplacementFile>());
+        ASSERT_TRUE(files.back()->create(app.batch(name).string()));
+        ASSERT_TRUE(files.back()->write("new\r\n", 5));
+        set.push_back(files.back().get());
+    }
+    fs::remove(app.batch("tv.wsd"));
+    fs::create_directory(app.batch("tv.wsd"));
+    const platform::CommitResult result = platform::commitAll(set);
+    EXPECT_EQ(result.failure, platform::CommitResult::Failure::Replace);
+    EXPECT_EQ(result.index, 5u);
+    std::map<std::string, std::string> expected = before;
+    expected["tv.wsd"] = "(folder)";
+    EXPECT_EQ(batchSet(app), expected);
+}
+
+// Whatever kills a run, the next run in the folder removes what it left.
+TEST(Replace, KilledRunLeavesNothingThatOutlivesTheNextRun)
+{
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGSEGV, SIGABRT};
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        AppFolder app;
+        app.write("wsad/woda.wsd", kEarlier);
+        const int ended = inChild([&] {
+            std::signal(SIGSEGV, SIG_DFL);
+            std::signal(SIGABRT, SIG_DFL);
+            std::vector<std::unique_ptr<platform::ReplacementFile>> files;
+            for (const char* name : kAllFiles) {
+                files.push_back(std::make_unique<platform::ReplacementFile>());
+                if (!files.back()->create(app.batch(name).string()) || !files.back()->write("part", 4))
+                    return 1;
+            }
+            raise(signal);
+            return 2;
+        });
+        EXPECT_EQ(ended, -signal);
+        EXPECT_EQ(app.batchFolder().size(), 9u);  // the earlier file and eight temporary ones
+
+        const RunResult next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
+        EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+    }
+}
+
+// A whole run killed while it writes, at whatever moment that turns out to be.
+TEST(Replace, RunKilledWhileWritingLeavesTheEarlierFile)
+{
+    AppFolder app;
+    app.write("wsad/woda.wsd", kEarlier);
+    std::string big;
+    for (int i = 0; big.size() < 20 * 1024 * 1024; ++i)
+        big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
+    const std::string input = app.write("big.txt", big);
+    const pid_t child = fork();
+    if (child == 0) {
+        convertWater(app, input);
+        _exit(0);
+    }
+    bool ended = false;
+    while (!ended && app.batchFolder().size() < 2)
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    const std::string after = readFile(app.batch("woda.wsd"));
+    EXPECT_TRUE(after == kEarlier || after.ends_with("#_KONIEC\r\n"));
+
+    const RunResult next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
+}
+
+// A run that is alive keeps its temporary file while another run sweeps the folder.
+TEST(Replace, LiveRunKeepsItsTemporaryFile)
+{
+    AppFolder app;
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::ReplacementFile file;
+        const bool made = file.create(app.batch("gaz.wsd").string()) && file.write("gaz\r\n", 5);
+        char go = made ? 'y' : 'n';
+        if (write(fromChild[1], &go, 1) != 1 || read(toChild[0], &go, 1) != 1)
+            _exit(3);
+        platform::ReplacementFile* files[] = {&file};
+        _exit(platform::commitAll(files).failure == platform::CommitResult::Failure::None ? 0 : 1);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(fromChild[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    const RunResult other = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    EXPECT_EQ(other.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(app.batchFolder().size(), 2u);  // woda.wsd and the live temporary file
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(app.batch("gaz.wsd")), "gaz\r\n");
+    EXPECT_EQ(app.batchFolder(), (std::vector<std::string>{"gaz.wsd", "woda.wsd"}));
+    for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+        close(fd);
+}
+
+// Two runs of all kinds at once on one folder: every file whole, and the
+// eight files all from one of the two runs.
+TEST(Replace, TwoRunsAtOnceLeaveOneRunsWholeSet)
+{
+    std::string textA;
+    std::string textB;
+    for (int i = 0; i < 1000; ++i) {
+        for (const char* code : {"CO", "E", "G", "K", "T", "TV", "W", "I"}) {
+            textA += std::to_string(i) + ",1,2,3," + code + "\r\n";
+            textB += std::to_string(i) + ",9,8,7," + code + "\r\n";
+        }
+    }
+    AppFolder aloneA;
+    AppFolder aloneB;
+    convertAll(aloneA, aloneA.write("a.txt", textA));
+    convertAll(aloneB, aloneB.write("b.txt", textB));
+    const std::map<std::string, std::string> setA = batchSet(aloneA);
+    const std::map<std::string, std::string> setB = batchSet(aloneB);
+    ASSERT_EQ(setA.size(), 8u);
+
+    AppFolder app;
+    const std::string inputA = app.write("a.txt", textA);
+    const std::string inputB = app.write("b.txt", textB);
+    int sets[2] = {0, 0};
+    for (int round = 0; round < 20; ++round) {
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = fork();
+            if (children[i] == 0) {
+                char go = 0;
+                if (read(start[0], &go, 1) != 1)
+                    _exit(3);
+                const RunResult run = convertAll(app, i == 0 ? inputA : inputB);
+                _exit(run.result.outcome == ConversionOutcome::Saved ? 0 : 1);
+            }
+        }
+        ASSERT_EQ(write(start[1], "gg", 2), 2);
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        close(start[0]);
+        close(start[1]);
+        const std::map<std::string, std::string> now = batchSet(app);
+        const bool isA = now == setA;
+        const bool isB = now == setB;
+        EXPECT_TRUE(isA || isB) << "round " << round << ": a mixed set";
+        ++sets[isA ? 0 : 1];
+    }
+    RecordProperty("runA", sets[0]);
+    RecordProperty("runB", sets[1]);
+}
+
+// A sink that looks into wsad/ at the moment the user would see the message.
+class LookingSink final : public MessageSink {
+public:
+    explicit LookingSink(const AppFolder& app) : m_app(app) {}
+    void tell(std::string_view) override { seen.push_back(m_app.batchFolder()); }
+    std::vector<std::vector<std::string>> seen;
+
+private:
+    const AppFolder& m_app;
+};
+
+TEST(Replace, TemporaryFilesAreGoneBeforeTheUserIsTold)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        platform::FileOperation fault;
+        int nth;
+        ConversionOutcome outcome;
+    };
+    const Case cases[] = {
+        {"saved", "1,2,3,4,W\r\n", platform::FileOperation::Rename, 0, ConversionOutcome::Saved},
+        {"malformed point file", "1,2,3,4,W\r\n5,6\r\n", platform::FileOperation::Rename, 0, ConversionOutcome::FormatError},
+        {"write failure", "1,2,3,4,W\r\n", platform::FileOperation::Sync, 3, ConversionOutcome::Failed},
+        {"rename failure", "1,2,3,4,W\r\n", platform::FileOperation::Rename, 6, ConversionOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder app;
+        earlierSet(app, false);
+        const std::vector<std::string> names = app.batchFolder();
+        LookingSink sink(app);
+        platform::failFileOperation(c.fault, c.nth);
+        const std::vector<const PointKind*> kinds = allKinds();
+        const ConversionResult result =
+            ConvertPointFile(app.write("p.txt", c.input), kinds, kSuffix, app.path(), sink);
+        platform::failFileOperation(c.fault, 0);
+        EXPECT_EQ(result.outcome, c.outcome);
+        ASSERT_FALSE(sink.seen.empty());
+        for (const std::vector<std::string>& seen : sink.seen)
+            EXPECT_EQ(seen, names);
+    }
+}
+
+}  // namespace
+}  // namespace wsadnik
