@@ -1,12 +1,12 @@
 // wsadnik-convert: the conversion run from a terminal.
 #include "commandline.h"
+#include "console.h"
 #include "files.h"
 #include "messagesink.h"
 #include "precincts.h"
 #include "run.h"
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -25,11 +25,24 @@ private:
     std::vector<std::string> m_lines;
 };
 
+void printError(const std::string& text) { platform::print(platform::Stream::Err, text); }
+
+// The program's own output failing (a full disk) fails the run, even after
+// the batch files were saved: the caller did not get what it asked for. A
+// reader that went away (a closed pipe) wanted no more, and the exit code
+// stays what the work gave.
+int printOut(const std::string& text, int exitCode)
+{
+    if (platform::print(platform::Stream::Out, text) != platform::PrintStatus::Failed)
+        return exitCode;
+    printError("wsadnik-convert: nie można wypisać wyniku na standardowe wyjście\n");
+    return exitCode == cli::kExitSaved ? cli::kExitFailed : exitCode;
+}
+
 int refuse(const std::string& reason)
 {
-    std::cerr << "wsadnik-convert: " << reason << "\n"
-              << "Użycie: " << cli::usageLine() << "\n"
-              << "Opis: wsadnik-convert --help\n";
+    printError("wsadnik-convert: " + reason + "\n" + "Użycie: " + cli::usageLine() + "\n"
+               + "Opis: wsadnik-convert --help\n");
     return cli::kExitUsage;
 }
 
@@ -59,22 +72,24 @@ int convert(const cli::Request& request)
             ? ConvertPointFile(request.file, *request.kinds.front(), suffix, folder, sink)
             : ConvertPointFile(request.file, request.kinds, suffix, folder, sink);
 
-    std::ostream& out = result.outcome == ConversionOutcome::Saved ? std::cout : std::cerr;
+    std::string told;
     for (const std::string& line : sink.lines())
-        out << line << "\n";
+        told.append(line).append("\n");
 
     switch (result.outcome) {
     case ConversionOutcome::Saved:
-        return cli::kExitSaved;
+        return printOut(told, cli::kExitSaved);
     case ConversionOutcome::FormatError:
-        std::cerr << "Wiersz " << result.line << ", element " << result.item << ": "
-                  << describe(result.problem) << "\n";
+        printError(told + "Wiersz " + std::to_string(result.line) + ", element "
+                   + std::to_string(result.item) + ": " + std::string(describe(result.problem))
+                   + "\n");
         return cli::kExitFormatError;
     case ConversionOutcome::Failed:
         // The core keeps silent only for a folder given as input, as the
         // picker wants; a terminal user is told.
         if (sink.lines().empty())
-            std::cerr << "Plik punktów jest folderem: " << result.path << "\n";
+            told = "Plik punktów jest folderem: " + result.path + "\n";
+        printError(told);
         return cli::kExitFailed;
     }
     return cli::kExitFailed;
@@ -84,6 +99,7 @@ int convert(const cli::Request& request)
 
 int main(int argc, char* argv[])
 {
+    platform::preparePrinting();
     const std::vector<std::string> args = platform::commandLineArguments(argc, argv);
     const cli::ParsedCommandLine parsed =
         cli::parseCommandLine(std::span<const std::string>(args).subspan(args.empty() ? 0 : 1));
@@ -92,12 +108,13 @@ int main(int argc, char* argv[])
 
     switch (parsed.request.action) {
     case cli::Request::Action::Help:
-        std::cout << cli::helpText();
-        return cli::kExitSaved;
-    case cli::Request::Action::ListPrecincts:
+        return printOut(cli::helpText(), cli::kExitSaved);
+    case cli::Request::Action::ListPrecincts: {
+        std::string names;
         for (std::string_view name : precinctRegister())
-            std::cout << name << "\n";
-        return cli::kExitSaved;
+            names.append(name).append("\n");
+        return printOut(names, cli::kExitSaved);
+    }
     case cli::Request::Action::Convert:
         return convert(parsed.request);
     }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -300,6 +302,82 @@ TEST_F(ConverterRun, FailureIsToldAndExitsWithOne)
         EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
         EXPECT_TRUE(fs::is_empty(wsad()));
         EXPECT_FALSE(fs::exists(m_root / "bare" / "wsad"));
+    }
+}
+
+
+// The converter's own output failing. Runs with stdout on the given
+// descriptor and SIGPIPE at its default, as a shell gives it.
+Outcome runTo(int stdoutFd, const std::vector<std::string>& args, const fs::path& errFile)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv{const_cast<char*>(WSADNIK_CONVERT)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    Outcome outcome;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, WSADNIK_CONVERT, &actions, &attributes, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    outcome.err = readFile(errFile);
+    return outcome;
+}
+
+TEST_F(ConverterRun, FailureToPrintIsReportedAndAClosedPipeIsNoDeath)
+{
+    writeFile(input(), "1,2,3,4,W\r\n");
+    const std::string outputLost = "wsadnik-convert: nie można wypisać wyniku na standardowe wyjście\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool closedPipe;  // else a full disk
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"help to a full disk", {"--help"}, false, 1, outputLost},
+        {"register to a full disk", {"--list-precincts"}, false, 1, outputLost},
+        {"saved, told to a full disk", convert("all"), false, 1, outputLost},
+        {"help to a closed pipe", {"--help"}, true, 0, ""},
+        {"saved, told to a closed pipe", convert("all"), true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(wsad());
+        fs::create_directories(wsad());
+        int out = -1;
+        int pipeEnds[2] = {-1, -1};
+        if (c.closedPipe) {
+            ASSERT_EQ(pipe(pipeEnds), 0);
+            close(pipeEnds[0]);
+            out = pipeEnds[1];
+        } else {
+            out = open("/dev/full", O_WRONLY);
+            ASSERT_GE(out, 0);
+        }
+        const Outcome outcome = runTo(out, c.args, m_root / "stderr");
+        close(out);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.err, c.err);
+        if (c.args.size() > 2) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 8);
+            EXPECT_EQ(readFile(wsad() / "woda.wsd").substr(0, kWaterHeader.size()), kWaterHeader);
+        }
     }
 }
 
