@@ -114,6 +114,7 @@ std::string joinPath(std::string_view folder, std::string_view name)
 // What commitAll does, with the platform's primitives; a friend of
 // ReplacementFile.
 struct Commit {
+    static void startWriting(ReplacementFile& file);
     static bool sync(ReplacementFile& file);
     static bool close(ReplacementFile& file);
     static CommitResult run(std::span<ReplacementFile* const> files);
@@ -420,6 +421,8 @@ void ReplacementFile::discard()
         m_tempPath.clear();
     }
 }
+
+void Commit::startWriting(ReplacementFile&) {}
 
 bool Commit::sync(ReplacementFile& file)
 {
@@ -744,6 +747,16 @@ void ReplacementFile::discard()
     }
 }
 
+// All files go to the disk at once; waiting for each in turn cost a third
+// of a run of all kinds.
+void Commit::startWriting([[maybe_unused]] ReplacementFile& file)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (file.m_fd >= 0)
+        ::sync_file_range(file.m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool Commit::sync(ReplacementFile& file)
 {
     // A file system without fsync (EINVAL) has nothing more to write.
@@ -773,6 +786,8 @@ CommitResult Commit::run(std::span<ReplacementFile* const> files)
 
     // The slow part, outside the lock: the bytes reach the disk before any
     // name points at them, so a power cut cannot leave an empty batch file.
+    for (ReplacementFile* file : files)
+        startWriting(*file);
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!sync(*files[i]))
             return fail(CommitResult::Failure::Write, i);
