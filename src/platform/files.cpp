@@ -842,10 +842,12 @@ CommitResult Commit::run(std::span<ReplacementFile* const> files)
 }
 
 // Puts back the earlier file of every target already replaced (a target that
-// did not exist goes again), and removes what the commit made.
+// did not exist goes again), and removes what the commit made. Last first, in
+// case two links named one target.
 void Commit::rollBack(std::span<ReplacementFile* const> files)
 {
-    for (ReplacementFile* file : files) {
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        ReplacementFile* file = *it;
         bool keepBackup = false;
         if (file->m_replaced) {
             if (!file->m_existed)

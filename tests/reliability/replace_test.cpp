@@ -315,6 +315,26 @@ TEST(Replace, AllKindsAreAllOrNothingWhicheverRenameFails)
     }
 }
 
+// Two batch files linked to one file: putting back runs last first, so the
+// file ends as it was before either was replaced.
+TEST(Replace, FailedSetWithTwoLinksToOneFileLeavesThatFileAsItWas)
+{
+    AppFolder app;
+    earlierSet(app, false);
+    fs::create_directories(app.root() / "dane");
+    app.write("dane/wspolny.wsd", kEarlier);
+    for (const char* name : {"co.wsd", "tv.wsd"}) {
+        fs::remove(app.batch(name));
+        fs::create_symlink("../dane/wspolny.wsd", app.batch(name));
+    }
+    platform::failFileOperation(platform::FileOperation::Rename, 7);
+    const RunResult run = convertAll(app, app.write("p.txt", "1,2,3,4,CO\r\n5,6,7,8,TV\r\n"));
+    platform::failFileOperation(platform::FileOperation::Rename, 0);
+    EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
+    EXPECT_EQ(readFile(app.root() / "dane" / "wspolny.wsd"), kEarlier);
+    EXPECT_EQ(folderNames(app.root() / "dane"), std::vector<std::string>{"wspolny.wsd"});
+}
+
 // The disk refusing to flush or close a file is a write failure, whichever
 // file it hits; nothing is replaced.
 TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
