@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds the Windows file layer with mingw-w64 and runs its check under wine,
+# in a wine prefix of its own under build/.
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out="$root/build/wine-files-check"
+mkdir -p "$out/prefix"
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -static \
+    -I"$root/src/platform" "$root/tests/wine/files_check.cpp" \
+    "$root/src/platform/files.cpp" "$root/src/platform/console.cpp" \
+    -lshell32 -o "$out/files_check.exe"
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+WINEPREFIX="$out/prefix" WINEDEBUG=-all "$wine" "$out/files_check.exe"
