@@ -65,7 +65,17 @@ PrintStatus print(Stream stream, std::string_view text)
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return PrintStatus::Failed;
     DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) ? printToConsole(handle, text) : printBytes(handle, text);
+    if (GetConsoleMode(handle, &mode))
+        return printToConsole(handle, text);
+    // Lines end in CR LF in files and pipes, as text-mode streams write them here.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n')
+            lines.push_back('\r');
+        lines.push_back(c);
+    }
+    return printBytes(handle, lines);
 }
 
 #else

@@ -18,8 +18,9 @@ enum class PrintStatus {
 // the program.
 void preparePrinting();
 
-// Text is UTF-8. A Windows console gets it as UTF-16, so that Polish letters
-// show whatever its code page; files and pipes get the UTF-8 bytes.
+// Text is UTF-8, lines ended by "\n". A Windows console gets it as UTF-16,
+// so that Polish letters show whatever its code page; Windows files and
+// pipes get the UTF-8 bytes with lines ended by CR LF.
 PrintStatus print(Stream stream, std::string_view text);
 
 }  // namespace wsadnik::platform
