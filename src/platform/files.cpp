@@ -747,8 +747,8 @@ void ReplacementFile::discard()
     }
 }
 
-// All files go to the disk at once; waiting for each in turn cost a third
-// of a run of all kinds.
+// Every file of a set starts on its way to the disk before the run waits for
+// the first, so the disk can take them together.
 void Commit::startWriting([[maybe_unused]] ReplacementFile& file)
 {
 #ifdef SYNC_FILE_RANGE_WRITE
