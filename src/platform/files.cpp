@@ -797,9 +797,10 @@ CommitResult Commit::run(std::span<ReplacementFile* const> files)
     std::vector<std::pair<std::string, std::string>> folders;
     for (const ReplacementFile* file : files)
         folders.emplace_back(folderKey(file->m_folder), file->m_folder);
-    std::ranges::sort(folders);
-    const auto [last, end] = std::ranges::unique(folders, {}, &std::pair<std::string, std::string>::first);
-    folders.erase(last, end);
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  folders.end());
     for (const auto& folder : folders)
         locks.push_back(std::make_unique<FolderLock>(folder.second));
 
