@@ -32,14 +32,23 @@ namespace {
 
 std::atomic<int> g_faults[3];
 
-// Whether a test asked this call to fail.
-bool faultNow(FileOperation operation)
+std::atomic<int> g_hookAt;
+std::function<void()> g_hook;
+
+bool countDown(std::atomic<int>& left)
 {
-    std::atomic<int>& left = g_faults[static_cast<int>(operation)];
     int n = left.load();
     while (n > 0 && !left.compare_exchange_weak(n, n - 1)) {
     }
     return n == 1;
+}
+
+// Whether a test asked this call to fail.
+bool faultNow(FileOperation operation)
+{
+    if (operation == FileOperation::Rename && countDown(g_hookAt))
+        std::exchange(g_hook, nullptr)();
+    return countDown(g_faults[static_cast<int>(operation)]);
 }
 
 #ifdef _WIN32
@@ -100,6 +109,12 @@ enum class Target { Missing, Replaceable, Refused };
 void failFileOperation(FileOperation operation, int nth)
 {
     g_faults[static_cast<int>(operation)].store(nth);
+}
+
+void beforeRename(int nth, std::function<void()> hook)
+{
+    g_hook = std::move(hook);
+    g_hookAt.store(g_hook ? nth : 0);
 }
 
 std::string joinPath(std::string_view folder, std::string_view name)

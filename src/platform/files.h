@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,5 +113,8 @@ CommitResult commitAll(std::span<ReplacementFile* const> files);
 // failing disk would; once. 0 turns it off.
 enum class FileOperation { Sync, Close, Rename };
 void failFileOperation(FileOperation operation, int nth);
+// For tests: hook runs just before the nth rename from now on, inside the
+// commit; once. Lets a test hold one run midway while another goes.
+void beforeRename(int nth, std::function<void()> hook);
 
 }  // namespace wsadnik::platform

@@ -563,6 +563,50 @@ TEST(Replace, TwoRunsAtOnceLeaveOneRunsWholeSet)
     RecordProperty("runB", sets[1]);
 }
 
+// The same, made certain: one run is held between its third and fourth
+// rename while the other starts. The other must wait, so the folder ends with
+// its whole set; without turns it would end with three files of one run and
+// five of the other.
+TEST(Replace, RunHeldMidwayThroughItsRenamesMakesTheOtherWait)
+{
+    AppFolder app;
+    const std::string inputA = app.write("a.txt", "1,1,1,1,W\r\n");
+    const std::string inputB = app.write("b.txt", "2,2,2,2,W\r\n");
+    AppFolder aloneB;
+    convertAll(aloneB, aloneB.write("b.txt", "2,2,2,2,W\r\n"));
+    const std::map<std::string, std::string> setB = batchSet(aloneB);
+    earlierSet(app, false);
+
+    int held[2];
+    int go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t first = fork();
+    if (first == 0) {
+        platform::beforeRename(4, [&] {
+            char c = 'h';
+            if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
+                _exit(3);
+        });
+        _exit(convertAll(app, inputA).result.outcome == ConversionOutcome::Saved ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    const pid_t second = fork();
+    if (second == 0)
+        _exit(convertAll(app, inputB).result.outcome == ConversionOutcome::Saved ? 0 : 1);
+    usleep(500 * 1000);  // time enough for the second run to finish, were it not held back
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    for (const pid_t child : {first, second}) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(batchSet(app), setB);
+    for (int fd : {held[0], held[1], go[0], go[1]})
+        close(fd);
+}
+
 // A sink that looks into wsad/ at the moment the user would see the message.
 class LookingSink final : public MessageSink {
 public:
