@@ -444,6 +444,25 @@ TEST(Replace, KilledRunLeavesNothingThatOutlivesTheNextRun)
     }
 }
 
+// Killed between two renames of a set: the earlier files it kept aside go too.
+TEST(Replace, RunKilledBetweenItsRenamesLeavesNothingThatOutlivesTheNextRun)
+{
+    AppFolder app;
+    earlierSet(app, false);
+    const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
+    const int ended = inChild([&] {
+        platform::beforeRename(5, [] { raise(SIGKILL); });
+        convertAll(app, input);
+        return 0;
+    });
+    EXPECT_EQ(ended, -SIGKILL);
+    EXPECT_GT(app.batchFolder().size(), 8u);  // the earlier files kept aside, the temporary files
+
+    const RunResult next = convertWater(app, input);
+    EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(app.batchFolder().size(), 8u);
+}
+
 // A whole run killed while it writes, at whatever moment that turns out to be.
 TEST(Replace, RunKilledWhileWritingLeavesTheEarlierFile)
 {
