@@ -18,8 +18,8 @@ enum class FailureCause {
     InputIsFolder,       // a double-click with no file selected: told nothing
     CannotOpenInput,
     CannotReadInput,
-    CannotCreateOutput,  // no wsad folder, or a read-only batch file
-    CannotWriteOutput,   // disk full
+    CannotCreateOutput,  // no wsad folder, a batch file this user may not replace
+    CannotWriteOutput,   // disk full, or the file could not be flushed or closed
     BadCaseData,         // case data that the batch format cannot carry
 };
 
