@@ -27,16 +27,16 @@ private:
 
 void printError(const std::string& text) { platform::print(platform::Stream::Err, text); }
 
-// The program's own output failing (a full disk) fails the run, even after
-// the batch files were saved: the caller did not get what it asked for. A
-// reader that went away (a closed pipe) wanted no more, and the exit code
-// stays what the work gave.
-int printOut(const std::string& text, int exitCode)
+// What a successful run prints, and its exit code. The program's own output
+// failing (a full disk) fails the run, even after the batch files were saved:
+// the caller did not get what it asked for. A reader that went away (a closed
+// pipe) wanted no more, and the run stays a success.
+int printResult(const std::string& text)
 {
     if (platform::print(platform::Stream::Out, text) != platform::PrintStatus::Failed)
-        return exitCode;
+        return cli::kExitSaved;
     printError("wsadnik-convert: nie można wypisać wyniku na standardowe wyjście\n");
-    return exitCode == cli::kExitSaved ? cli::kExitFailed : exitCode;
+    return cli::kExitFailed;
 }
 
 int refuse(const std::string& reason)
@@ -78,7 +78,7 @@ int convert(const cli::Request& request)
 
     switch (result.outcome) {
     case ConversionOutcome::Saved:
-        return printOut(told, cli::kExitSaved);
+        return printResult(told);
     case ConversionOutcome::FormatError:
         printError(told + "Wiersz " + std::to_string(result.line) + ", element "
                    + std::to_string(result.item) + ": " + std::string(describe(result.problem))
@@ -108,12 +108,12 @@ int main(int argc, char* argv[])
 
     switch (parsed.request.action) {
     case cli::Request::Action::Help:
-        return printOut(cli::helpText(), cli::kExitSaved);
+        return printResult(cli::helpText());
     case cli::Request::Action::ListPrecincts: {
         std::string names;
         for (std::string_view name : precinctRegister())
             names.append(name).append("\n");
-        return printOut(names, cli::kExitSaved);
+        return printResult(names);
     }
     case cli::Request::Action::Convert:
         return convert(parsed.request);
