@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -119,6 +120,10 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
     m_items = items.first(std::min(items.size(), kMaxGroup));
     m_filled = 0;
     m_isAside.fill(false);
+    if (m_groupFaulty) {
+        m_faults.fill({});
+        m_groupFaulty = false;
+    }
     m_partialSlot = kMaxGroup;
     if (m_items.size() == kMaxGroup && readSimpleRecord())
         return Result::Group;
@@ -230,18 +235,24 @@ bool ListInputReader::readItem(std::size_t slot)
     }
 }
 
-// Takes the item's bytes up to the first that the table does not call text,
-// across refills. At the end of the input m_pos stands at m_end.
+// Takes the item's bytes up to the first that ends it, across refills, and
+// marks what its content holds. At the end of the input m_pos stands at m_end.
 bool ListInputReader::scanItem(std::size_t slot, bool quoted)
 {
     const ClassTable& table = quoted ? kQuoted : kPlain;
     const char* start = m_pos;
     for (;;) {
         const char* p = start;
-        while (p < m_end && classOf(table, p) == kText)
+        for (;;) {
+            while (p < m_end && classOf(table, p) == kText)
+                ++p;
+            if (p == m_end || classOf(table, p) == kStop)
+                break;
+            noteFault(slot, problemOf(classOf(table, p)));
             ++p;
+        }
         const bool cut = p == m_end;
-        if (!keep(slot, start, p))
+        if (!keep(slot, start, p, quoted))
             return false;
         m_pos = p;
         if (!cut || !refill())
@@ -264,11 +275,6 @@ bool ListInputReader::readPlain(std::size_t slot)
 {
     if (!scanItem(slot, false))
         return false;
-    if (m_pos < m_end) {
-        const ByteClass c = classOf(kPlain, m_pos);
-        if (c != kStop)
-            return fail(problemOf(c));
-    }
     settleAside(slot);
     std::string_view& item = m_items[slot];
     while (!item.empty() && isBlank(item.back()))
@@ -283,10 +289,8 @@ bool ListInputReader::readQuoted(std::size_t slot)
         return false;
     if (m_pos == m_end)
         return fail(FormatProblem::UnclosedQuote);
-    if (*m_pos != '"') {
-        const ByteClass c = classOf(kQuoted, m_pos);
-        return fail(c == kStop ? FormatProblem::UnclosedQuote : problemOf(c));
-    }
+    if (*m_pos != '"')
+        return fail(FormatProblem::UnclosedQuote);
     ++m_pos;
     settleAside(slot);
     m_filled = slot + 1;
@@ -312,14 +316,20 @@ bool ListInputReader::afterItem(int next)
 }
 
 // An item still short of its end goes aside piece by piece; one that ends in
-// the buffer is only a view.
-bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end)
+// the buffer is only a view. The bound counts what is left once the blanks
+// around a plain item are dropped, so blanks past it are not kept.
+bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end, bool quoted)
 {
     const std::size_t size = static_cast<std::size_t>(end - begin);
     const bool cut = end == m_end;
     if (m_partialSlot != slot && !cut) {
-        if (size > kMaxItemBytes)
-            return fail(FormatProblem::ItemTooLong);
+        if (size > kMaxItemBytes) {
+            const char* last = end;
+            while (!quoted && last > begin && isBlank(last[-1]))
+                --last;
+            if (static_cast<std::size_t>(last - begin) > kMaxItemBytes)
+                return fail(FormatProblem::ItemTooLong);
+        }
         m_items[slot] = std::string_view(begin, size);
         return true;
     }
@@ -328,10 +338,24 @@ bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end)
         aside.clear();
         m_partialSlot = slot;
     }
-    if (aside.size() + size > kMaxItemBytes)
+    const std::size_t room = kMaxItemBytes - aside.size();
+    if (size <= room) {
+        aside.append(begin, size);
+        return true;
+    }
+    aside.append(begin, room);
+    if (quoted || !std::all_of(begin + room, end, isBlank))
         return fail(FormatProblem::ItemTooLong);
-    aside.append(begin, size);
     return true;
+}
+
+void ListInputReader::noteFault(std::size_t slot, FormatProblem problem)
+{
+    ItemFault& fault = m_faults[slot];
+    if (fault.problem != FormatProblem::None)
+        return;
+    fault = {problem, m_line, m_itemCount + 1};
+    m_groupFaulty = true;
 }
 
 bool ListInputReader::refill()
