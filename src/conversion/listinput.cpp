@@ -136,35 +136,92 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
     return Result::Group;
 }
 
-// Nearly every record is one line of five plain items without blanks or
-// quotes, lying whole in the buffer. Such a line is taken here in one sweep;
-// anything else (blanks, quotes, a record over lines, a refill, a bad byte) is
-// left untouched for the general path, which applies every rule.
+// Nearly every record is one line of five items, plain or quoted, blanks
+// around them or not, lying whole in the buffer. Such a line is taken here in
+// one sweep over the bytes flagged a block at a time, and its items go
+// straight into the caller's views. Anything else (a record over lines, a
+// refill, a byte that needs a closer look, a fault) is left untouched for the
+// general path, which applies every rule.
 bool ListInputReader::readSimpleRecord()
 {
     if (m_itemOwed || m_eof || (m_pos == m_end && !refill()))
         return false;
     // The line end before the record, which the general path leaves behind.
-    if (*m_pos == '\n' || (*m_pos == '\r' && m_pos + 1 < m_end && m_pos[1] == '\n')) {
-        m_pos += *m_pos == '\r' ? 2 : 1;
+    if (*m_pos == '\n') {
+        ++m_pos;
+        ++m_line;
+    } else if (*m_pos == '\r') {
+        if (m_pos + 1 == m_end)
+            return false;
+        m_pos += m_pos[1] == '\n' ? 2 : 1;
         ++m_line;
     }
     const char* const end = m_end;
+    std::string_view* const items = m_items.data();
     const char* itemStart = m_pos;
-    std::array<std::string_view, kMaxGroup> items;
     std::size_t slot = 0;
+    bool blanks = false;           // the item holds blanks, dropped around it
+    const char* quote = nullptr;   // the item's opening quote
+    const char* closed = nullptr;  // and its closing one
+    const auto onlyBlanks = [](const char* from, const char* to) {
+        for (; from < to; ++from) {
+            if (!isBlank(*from))
+                return false;
+        }
+        return true;
+    };
     for (const char* block = m_pos; end - block >= kFlagBlock; block += kFlagBlock) {
         for (std::uint64_t flags = flagSpecialBytes(block); flags != 0; flags &= flags - 1) {
             const char* const at = block + flaggedOffset(flags);
             const char c = *at;
-            if (c != ',' && c != '\r' && c != '\n') {
+            switch (c) {
+            case ' ':
+            case '\t':
+                blanks = true;
+                continue;
+            case '"':
+                if (closed)
+                    return false;
+                if (quote)
+                    closed = at;
+                else if (at == itemStart || (blanks && onlyBlanks(itemStart, at)))
+                    quote = at;
+                // Otherwise a quote inside a plain item, which is text.
+                continue;
+            case ',':
+                if (quote && !closed)
+                    continue;  // a comma inside quotes
+                break;
+            case '\r':
+            case '\n':
+                if (quote && !closed)
+                    return false;
+                break;
+            default:
+                // Letters of the upper half pass; ";", control bytes and
+                // undefined bytes go to the general path, which marks them.
                 if (static_cast<unsigned char>(c) < 0x80 || classOf(kPlain, at) != kText)
                     return false;
-                continue;  // a letter from the upper half of the code page
+                continue;
             }
-            if (static_cast<std::size_t>(at - itemStart) > kMaxItemBytes)
+            const char* first = itemStart;
+            const char* last = at;
+            if (quote) {
+                if (!onlyBlanks(closed + 1, at))
+                    return false;
+                first = quote + 1;
+                last = closed;
+            } else if (blanks) {
+                while (first < last && isBlank(*first))
+                    ++first;
+                while (last > first && isBlank(last[-1]))
+                    --last;
+            }
+            if (static_cast<std::size_t>(last - first) > kMaxItemBytes)
                 return false;
-            items[slot++] = std::string_view(itemStart, static_cast<std::size_t>(at - itemStart));
+            items[slot++] = std::string_view(first, static_cast<std::size_t>(last - first));
+            blanks = false;
+            quote = closed = nullptr;
             if (c == ',') {
                 if (slot == kMaxGroup)
                     return false;
@@ -175,11 +232,10 @@ bool ListInputReader::readSimpleRecord()
                 return false;
             const char* next = at + 1;
             if (c == '\r') {
-                if (next == end || *next != '\n')
+                if (next == end)
                     return false;
-                ++next;
+                next += *next == '\n' ? 1 : 0;
             }
-            std::ranges::copy(items, m_items.begin());
             m_pos = next;
             m_lastItemLine = m_line++;
             m_itemCount += kMaxGroup;
