@@ -140,6 +140,28 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
         return bigEndian ? unsigned(at[0]) << 8 | at[1] : unsigned(at[1]) << 8 | at[0];
     };
     while (inEnd - p >= 2 && o < outEnd) {
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen ASCII units at a time, packed into bytes.
+        if (map.asciiIsItself) {
+            const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+            while (inEnd - p >= 32 && outEnd - o >= 16) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                if (bigEndian) {
+                    a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+                    b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+                }
+                const __m128i outside = _mm_and_si128(_mm_or_si128(a, b), high);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+                p += 32;
+                o += 16;
+            }
+            if (inEnd - p < 2 || o == outEnd)
+                break;
+        }
+#endif
         const unsigned unit = unitAt(p);
         if (unit < 0xD800 || unit > 0xDFFF) {
             *o++ = static_cast<char>(map.byteOf[unit]);

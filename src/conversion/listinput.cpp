@@ -60,14 +60,14 @@ ByteClass classOf(const ClassTable& table, const char* p)
     return table.of[static_cast<unsigned char>(*p)];
 }
 
-// Bytes that the fast path cannot take as plain item text, flagged a block at
-// a time: commas, semicolons, quotes, blanks, control bytes, DEL and every
-// byte with the high bit set. A flag on an innocent byte costs a look-up,
-// never a wrong item.
-#if defined(__SSE2__) || defined(_M_X64)
-constexpr std::ptrdiff_t kFlagBlock = 16;
+// Bytes that the fast path cannot take as plain item text, flagged 64 at a
+// time, one bit each: commas, semicolons, quotes, blanks, control bytes, DEL
+// and every byte with the high bit set. A flag on an innocent byte costs a
+// look-up, never a wrong item.
+constexpr std::ptrdiff_t kWindow = 64;
 
-std::uint64_t flagSpecialBytes(const char* at)
+#if defined(__SSE2__) || defined(_M_X64)
+std::uint64_t flagSixteen(const char* at)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Signed: bytes from 0x80 up count as below 0x20 too.
@@ -81,28 +81,75 @@ std::uint64_t flagSpecialBytes(const char* at)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(special));
 }
 
-int flaggedOffset(std::uint64_t flags) { return std::countr_zero(flags); }
-#else
-constexpr std::ptrdiff_t kFlagBlock = 8;
-
-// The same eight bytes at a time in a plain word. A flag may also stand on an
-// innocent byte above a real one, never miss a real one.
-std::uint64_t flagSpecialBytes(const char* at)
+std::uint64_t flagWindow(const char* at)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const auto zeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big)
-        word = __builtin_bswap64(word);
-    return zeroByte(word ^ (kOnes * ',')) | zeroByte(word ^ (kOnes * ';'))
-        | zeroByte(word ^ (kOnes * 0x7F)) | zeroByte(word ^ (kOnes * ' '))
-        | zeroByte(word ^ (kOnes * '"')) | ((word - kOnes * 0x20) & ~word & kHigh)
-        | (word & kHigh);
+    return flagSixteen(at) | flagSixteen(at + 16) << 16 | flagSixteen(at + 32) << 32
+        | flagSixteen(at + 48) << 48;
 }
 
-int flaggedOffset(std::uint64_t flags) { return std::countr_zero(flags) / 8; }
+// One bit per byte of the 64 at a line's start, for the commonest lines of
+// all: a record on one line shorter than 64 bytes. Stops after the 16 bytes
+// that hold the first line end.
+struct LineMasks {
+    std::uint64_t comma = 0;
+    std::uint64_t quote = 0;
+    std::uint64_t blank = 0;
+    std::uint64_t lineEnd = 0;
+    std::uint64_t other = 0;  // control bytes, ";", DEL and the upper half
+};
+
+LineMasks lineMasks(const char* at)
+{
+    LineMasks m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        const __m128i tab = _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'));
+        const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+        const __m128i other = _mm_andnot_si128(
+            _mm_or_si128(tab, end),
+            _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+                         _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
+                                      _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)))));
+        const auto bits = [i](__m128i v) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        };
+        m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
+        m.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+        m.blank |= bits(_mm_or_si128(tab, _mm_cmpeq_epi8(b, _mm_set1_epi8(' '))));
+        m.other |= bits(other);
+        m.lineEnd |= bits(end);
+        if (m.lineEnd != 0)
+            break;
+    }
+    return m;
+}
+
+// Each bit set when an odd number of quotes stand at or before it: the bytes
+// from an opening quote up to its closing one.
+std::uint64_t insideQuotes(std::uint64_t quotes)
+{
+    quotes ^= quotes << 1;
+    quotes ^= quotes << 2;
+    quotes ^= quotes << 4;
+    quotes ^= quotes << 8;
+    quotes ^= quotes << 16;
+    quotes ^= quotes << 32;
+    return quotes;
+}
+#define WSADNIK_LINE_MASKS 1
+#else
+std::uint64_t flagWindow(const char* at)
+{
+    std::uint64_t flags = 0;
+    for (int i = 0; i < kWindow; ++i) {
+        const auto byte = static_cast<unsigned char>(at[i]);
+        const bool special = byte < 0x20 || byte >= 0x7F || byte == ',' || byte == ';'
+            || byte == ' ' || byte == '"';
+        flags |= std::uint64_t{special} << i;
+    }
+    return flags;
+}
 #endif
 
 }  // namespace
@@ -156,6 +203,10 @@ bool ListInputReader::readSimpleRecord()
         m_pos += m_pos[1] == '\n' ? 2 : 1;
         ++m_line;
     }
+#ifdef WSADNIK_LINE_MASKS
+    if (m_end - m_pos >= kWindow && readShortLine())
+        return true;
+#endif
     const char* const end = m_end;
     std::string_view* const items = m_items.data();
     const char* itemStart = m_pos;
@@ -170,16 +221,32 @@ bool ListInputReader::readSimpleRecord()
         }
         return true;
     };
-    for (const char* block = m_pos; end - block >= kFlagBlock; block += kFlagBlock) {
-        for (std::uint64_t flags = flagSpecialBytes(block); flags != 0; flags &= flags - 1) {
-            const char* const at = block + flaggedOffset(flags);
+    // Windows lie at multiples of 64 from the buffer's start, so that the
+    // flags of one serve the next record too.
+    const std::size_t offset = static_cast<std::size_t>(m_pos - m_buffer.data());
+    const char* block = m_buffer.data() + (offset & ~std::size_t{kWindow - 1});
+    if (end - block < kWindow)
+        return false;
+    if (block != m_flagsAt) {
+        m_flagsAt = block;
+        m_flags = flagWindow(block);
+    }
+    std::uint64_t flags = m_flags & (~std::uint64_t{0} << (offset & (kWindow - 1)));
+    for (;;) {
+        for (; flags != 0; flags &= flags - 1) {
+            const char* const at = block + std::countr_zero(flags);
             const char c = *at;
-            switch (c) {
-            case ' ':
-            case '\t':
+            // Commas and line ends first: nearly every flag is one.
+            if (c == ',') {
+                if (quote && !closed) [[unlikely]]
+                    continue;  // a comma inside quotes
+            } else if (c == '\r' || c == '\n') {
+                if (quote && !closed) [[unlikely]]
+                    return false;
+            } else if (c == ' ' || c == '\t') {
                 blanks = true;
                 continue;
-            case '"':
+            } else if (c == '"') {
                 if (closed)
                     return false;
                 if (quote)
@@ -188,16 +255,7 @@ bool ListInputReader::readSimpleRecord()
                     quote = at;
                 // Otherwise a quote inside a plain item, which is text.
                 continue;
-            case ',':
-                if (quote && !closed)
-                    continue;  // a comma inside quotes
-                break;
-            case '\r':
-            case '\n':
-                if (quote && !closed)
-                    return false;
-                break;
-            default:
+            } else {
                 // Letters of the upper half pass; ";", control bytes and
                 // undefined bytes go to the general path, which marks them.
                 if (static_cast<unsigned char>(c) < 0x80 || classOf(kPlain, at) != kText)
@@ -241,9 +299,76 @@ bool ListInputReader::readSimpleRecord()
             m_itemCount += kMaxGroup;
             return true;
         }
+        block += kWindow;
+        if (end - block < kWindow)
+            return false;
+        m_flagsAt = block;
+        m_flags = flags = flagWindow(block);
     }
-    return false;
 }
+
+#ifdef WSADNIK_LINE_MASKS
+// A record on one line of fewer than 64 bytes, every item plain or quoted,
+// blanks around them or not, split by bit masks with no step per byte. Any
+// other line is left to the sweep below.
+bool ListInputReader::readShortLine()
+{
+    const LineMasks m = lineMasks(m_pos);
+    if (m.lineEnd == 0)
+        return false;
+    const int length = std::countr_zero(m.lineEnd);
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    for (std::uint64_t other = m.other & line; other != 0; other &= other - 1) {
+        const char* const at = m_pos + std::countr_zero(other);
+        if (static_cast<unsigned char>(*at) < 0x80 || classOf(kPlain, at) != kText)
+            return false;
+    }
+    // Counted without a population count, which the oldest x86-64 lacks.
+    const std::uint64_t quotes = m.quote & line;
+    const std::uint64_t inside = quotes == 0 ? 0 : insideQuotes(quotes);
+    if ((inside >> 63) != 0)
+        return false;  // a quote left open
+    std::uint64_t ends = (m.comma & line & ~inside) | (std::uint64_t{1} << length);
+    const std::uint64_t text = ~m.blank & line;
+    std::string_view* const items = m_items.data();
+    int start = 0;
+    for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
+        if (ends == 0)
+            return false;  // fewer than five items
+        const int stop = std::countr_zero(ends);
+        ends &= ends - 1;
+        const std::uint64_t range = ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << start) - 1);
+        const std::uint64_t q = quotes & range;
+        const std::uint64_t t = text & range;
+        if (q == 0) {
+            const int first = t == 0 ? start : std::countr_zero(t);
+            const int last = t == 0 ? start : 64 - std::countl_zero(t);
+            items[slot] = std::string_view(m_pos + first, static_cast<std::size_t>(last - first));
+        } else {
+            // Quotes only around the item: two, the first before any text,
+            // nothing but blanks after the second.
+            const int open = std::countr_zero(q);
+            const std::uint64_t second = q & (q - 1);
+            if (open != std::countr_zero(t) || second == 0 || (second & (second - 1)) != 0)
+                return false;
+            const int close = std::countr_zero(second);
+            if ((t >> close >> 1) != 0)
+                return false;
+            items[slot] = std::string_view(m_pos + open + 1, static_cast<std::size_t>(close - open - 1));
+        }
+        start = stop + 1;
+    }
+    if (ends != 0)
+        return false;  // more than five
+    const char* next = m_pos + length + 1;
+    if (m_pos[length] == '\r' && *next == '\n')
+        ++next;  // within the 64 bytes, as the line is shorter
+    m_pos = next;
+    m_lastItemLine = m_line++;
+    m_itemCount += kMaxGroup;
+    return true;
+}
+#endif
 
 bool ListInputReader::atEnd()
 {
@@ -427,6 +552,7 @@ bool ListInputReader::refill()
         m_items[slot] = m_aside[slot];
         m_isAside[slot] = true;
     }
+    m_flagsAt = nullptr;
     const std::ptrdiff_t n = m_source.read(m_buffer.data(), m_buffer.size());
     if (n <= 0) {
         m_readFailed = n < 0;

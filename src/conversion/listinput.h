@@ -66,6 +66,7 @@ private:
     static constexpr std::size_t kMaxGroup = 5;
 
     bool readSimpleRecord();
+    bool readShortLine();
     bool atEnd();
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);
@@ -96,6 +97,9 @@ private:
     std::size_t m_partialSlot = kMaxGroup;  // item being read across a refill
     std::array<ItemFault, kMaxGroup> m_faults{};
     bool m_groupFaulty = false;
+
+    const char* m_flagsAt = nullptr;  // the window the flags are of, until a refill
+    std::uint64_t m_flags = 0;
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;
