@@ -92,10 +92,8 @@ std::uint64_t flagWindow(const char* at)
 // that hold the first line end.
 struct LineMasks {
     std::uint64_t comma = 0;
-    std::uint64_t quote = 0;
-    std::uint64_t blank = 0;
     std::uint64_t lineEnd = 0;
-    std::uint64_t other = 0;  // control bytes, ";", DEL and the upper half
+    std::uint64_t special = 0;  // anything but text, commas and line ends
 };
 
 LineMasks lineMasks(const char* at)
@@ -103,26 +101,46 @@ LineMasks lineMasks(const char* at)
     LineMasks m;
     for (int i = 0; i < 4; ++i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const __m128i tab = _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'));
         const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')),
                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
-        const __m128i other = _mm_andnot_si128(
-            _mm_or_si128(tab, end),
-            _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
-                         _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
-                                      _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)))));
+        // Signed: bytes from 0x80 up count as below 0x23 too. Below 0x23
+        // lie the control bytes, blank, quote and "!", which is text but
+        // rare enough to be left to the sweep.
+        const __m128i special = _mm_andnot_si128(
+            end, _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x23)),
+                              _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
+                                           _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)))));
         const auto bits = [i](__m128i v) {
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
         m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
-        m.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
-        m.blank |= bits(_mm_or_si128(tab, _mm_cmpeq_epi8(b, _mm_set1_epi8(' '))));
-        m.other |= bits(other);
+        m.special |= bits(special);
         m.lineEnd |= bits(end);
         if (m.lineEnd != 0)
             break;
     }
     return m;
+}
+
+// For a line that holds more than text and commas: its quotes and blanks.
+struct LineDetail {
+    std::uint64_t quote = 0;
+    std::uint64_t blank = 0;
+};
+
+LineDetail lineDetail(const char* at, int length)
+{
+    LineDetail d;
+    for (int i = 0; 16 * i <= length; ++i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        const auto bits = [i](__m128i v) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        };
+        d.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+        d.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
+    }
+    return d;
 }
 
 // Each bit set when an odd number of quotes stand at or before it: the bytes
@@ -318,19 +336,39 @@ bool ListInputReader::readShortLine()
         return false;
     const int length = std::countr_zero(m.lineEnd);
     const std::uint64_t line = (std::uint64_t{1} << length) - 1;
-    for (std::uint64_t other = m.other & line; other != 0; other &= other - 1) {
+    std::string_view* const items = m_items.data();
+    if ((m.special & line) == 0) {
+        // Digits, letters and four commas: the commonest line of all.
+        std::uint64_t commas = m.comma & line;
+        int start = 0;
+        for (std::size_t slot = 0; slot + 1 < kMaxGroup; ++slot) {
+            if (commas == 0)
+                return false;
+            const int stop = std::countr_zero(commas);
+            commas &= commas - 1;
+            items[slot] = std::string_view(m_pos + start, static_cast<std::size_t>(stop - start));
+            start = stop + 1;
+        }
+        if (commas != 0)
+            return false;
+        items[kMaxGroup - 1] = std::string_view(m_pos + start, static_cast<std::size_t>(length - start));
+        return takeLine(length);
+    }
+    const LineDetail d = lineDetail(m_pos, length);
+    // Letters of the upper half pass; ";", control bytes and undefined bytes
+    // go to the general path, which marks them.
+    for (std::uint64_t other = m.special & ~d.quote & ~d.blank & line; other != 0; other &= other - 1) {
         const char* const at = m_pos + std::countr_zero(other);
         if (static_cast<unsigned char>(*at) < 0x80 || classOf(kPlain, at) != kText)
             return false;
     }
     // Counted without a population count, which the oldest x86-64 lacks.
-    const std::uint64_t quotes = m.quote & line;
+    const std::uint64_t quotes = d.quote & line;
     const std::uint64_t inside = quotes == 0 ? 0 : insideQuotes(quotes);
     if ((inside >> 63) != 0)
         return false;  // a quote left open
     std::uint64_t ends = (m.comma & line & ~inside) | (std::uint64_t{1} << length);
-    const std::uint64_t text = ~m.blank & line;
-    std::string_view* const items = m_items.data();
+    const std::uint64_t text = ~d.blank & line;
     int start = 0;
     for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
         if (ends == 0)
@@ -360,9 +398,18 @@ bool ListInputReader::readShortLine()
     }
     if (ends != 0)
         return false;  // more than five
+    return takeLine(length);
+}
+
+// The record's line of length bytes is taken, with its line end.
+bool ListInputReader::takeLine(int length)
+{
     const char* next = m_pos + length + 1;
-    if (m_pos[length] == '\r' && *next == '\n')
-        ++next;  // within the 64 bytes, as the line is shorter
+    if (m_pos[length] == '\r') {
+        if (next == m_end)
+            return false;  // whether LF follows is for the next read to tell
+        next += *next == '\n' ? 1 : 0;
+    }
     m_pos = next;
     m_lastItemLine = m_line++;
     m_itemCount += kMaxGroup;

@@ -67,6 +67,7 @@ private:
 
     bool readSimpleRecord();
     bool readShortLine();
+    bool takeLine(int length);
     bool atEnd();
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);

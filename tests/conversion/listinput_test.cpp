@@ -316,14 +316,14 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
         // Clean: plain, blanks around, quoted.
         "1", "5512345.12", "", " 2", "3 ", "\t7 \t", "\"4\"", " \"5\" ", "\"a,b\"", "a\tb",
         "Obr\xEA" "b", "0012.50", "W", "w", " W", "\"W\"", "TV", "tV ", "\"\"", "  ",
-        "\" x \"", "\"a,b,c,d\"", "a\"b\"c", "ab\"c",
+        "\" x \"", "\"a,b,c,d\"", "a\"b\"c", "ab\"c", "a!b",
         "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
         "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9",
         // Faulty content, then faulty structure.
         "x;y", "\x01", "\x98", "\"\x98\"", "\"a;\"",
         "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\""};
-    constexpr std::uint32_t kClean = 26;
-    constexpr std::uint32_t kGoodStructure = 31;
+    constexpr std::uint32_t kClean = 27;
+    constexpr std::uint32_t kGoodStructure = 32;
     const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n", " \r\n"};
     std::uint32_t seed = 12345;
     const auto random = [&seed](std::uint32_t below) {
