@@ -292,45 +292,57 @@ struct Goal {
     double ratio;
     double bound;
     bool atMost;  // ratio <= bound, or >= when false
+    double cpuRatio;
 };
 
 std::vector<Goal> goals;
 
-void goal(std::string name, double ratio, double bound, bool atMost = true)
+void goal(std::string name, double ratio, double bound, bool atMost = true, double cpuRatio = 0)
 {
-    goals.push_back({std::move(name), ratio, bound, atMost});
+    goals.push_back({std::move(name), ratio, bound, atMost, cpuRatio});
 }
+
+// The medians of the last alternate(): wall time is what the goals judge;
+// CPU time (user + system) shows what the work costs on a busy machine,
+// where a program's wall time is also the others' share of the cores.
+std::vector<double> cpuMedians;
 
 // Runs every contender once to warm the page cache, then the given rounds
 // in turn, and gives each one's median wall time.
 std::optional<std::vector<double>> alternate(const std::vector<Contender>& contenders, int rounds)
 {
+    cpuMedians.clear();
     for (const Contender& c : contenders) {
         if (!runChild(c.args, c.output, c.environment).ok)
             return std::nullopt;
     }
-    std::vector<std::vector<double>> times(contenders.size());
+    std::vector<std::vector<double>> times(contenders.size()), cpu(contenders.size());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const Measure m = runChild(contenders[i].args, contenders[i].output, contenders[i].environment);
             if (!m.ok)
                 return std::nullopt;
             times[i].push_back(m.seconds);
+            cpu[i].push_back(m.cpuSeconds);
         }
     }
     std::vector<double> medians;
-    for (const auto& t : times)
-        medians.push_back(median(t));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        medians.push_back(median(times[i]));
+        cpuMedians.push_back(median(cpu[i]));
+    }
     return medians;
 }
+
+double cpuRatio(std::size_t a, std::size_t b) { return cpuMedians[a] / cpuMedians[b]; }
 
 void printTimes(const std::vector<Contender>& contenders, const std::vector<double>& medians,
                 const std::vector<std::uintmax_t>& bytes)
 {
-    std::printf("  %-40s %9s %9s\n", "program", "seconds", "MB/s");
+    std::printf("  %-40s %9s %9s %9s\n", "program", "seconds", "MB/s", "CPU s");
     for (std::size_t i = 0; i < contenders.size(); ++i)
-        std::printf("  %-40s %9.4f %9.0f\n", contenders[i].name.c_str(), medians[i],
-                    bytes[i] / 1e6 / medians[i]);
+        std::printf("  %-40s %9.4f %9.0f %9.4f\n", contenders[i].name.c_str(), medians[i],
+                    bytes[i] / 1e6 / medians[i], cpuMedians[i]);
 }
 
 std::string millions(std::uint64_t records)
@@ -374,10 +386,10 @@ bool timedComparison(const Options& options, const fs::path& scratch, const fs::
                 bytes / 1e6, options.rounds);
     printTimes(contenders, *medians, std::vector<std::uintmax_t>(contenders.size(), bytes));
     const double one = (*medians)[0], cat = (*medians)[1], all = (*medians)[2];
-    goal("one kind / cat, " + size, one / cat, 1.2);
-    goal("all / cat, " + size, all / cat, 2.2);
+    goal("one kind / cat, " + size, one / cat, 1.2, true, cpuRatio(0, 1));
+    goal("all / cat, " + size, all / cat, 2.2, true, cpuRatio(2, 1));
     if (first) {
-        goal("awk, trimming / one kind", (*medians)[3] / one, 15, false);
+        goal("awk, trimming / one kind", (*medians)[3] / one, 15, false, cpuRatio(3, 0));
         std::printf("  (awk without trimming / one kind: %.1f, for comparison with earlier figures)\n",
                     (*medians)[4] / one);
     }
@@ -427,7 +439,8 @@ bool shapeComparison(const Options& options, const fs::path& scratch, const fs::
                 millions(records).c_str(), options.rounds);
     printTimes(contenders, *medians, bytes);
     for (std::size_t i = 1; i < contenders.size(); ++i)
-        goal(std::string(rows[i].name) + " / plain", (*medians)[i] / (*medians)[0], rows[i].bound);
+        goal(std::string(rows[i].name) + " / plain", (*medians)[i] / (*medians)[0], rows[i].bound,
+             true, cpuRatio(i, 0));
     for (std::size_t i = 0; i < contenders.size(); ++i)
         fs::remove(scratch / ("shape-" + std::to_string(i) + ".txt"));
     return true;
@@ -448,7 +461,7 @@ bool startUp(const Options& options, const fs::path& scratch, const fs::path& ap
     std::printf("Start-up: %d rounds alternating, medians\n", std::max(options.rounds, 1) * 10);
     std::printf("  %-40s %9.4f\n", contenders[0].name.c_str(), (*medians)[0]);
     std::printf("  %-40s %9.4f\n", contenders[1].name.c_str(), (*medians)[1]);
-    goal("start-up / cat's", (*medians)[0] / (*medians)[1], 2);
+    goal("start-up / cat's", (*medians)[0] / (*medians)[1], 2, true, cpuRatio(0, 1));
     return true;
 }
 
@@ -577,11 +590,14 @@ int main(int argc, char* argv[])
     }
     ok = ok && memoryComparison(*options, scratch, app);
     if (ok) {
-        std::printf("Goals\n");
+        std::printf("Goals (wall time; CPU time beside it, for a machine shared with others)\n");
         for (const Goal& g : goals) {
             const bool met = g.atMost ? g.ratio <= g.bound : g.ratio >= g.bound;
-            std::printf("  %-40s %7.2f   (target %s %g)   %s\n", g.name.c_str(), g.ratio,
+            std::printf("  %-40s %7.2f   (target %s %g)   %-6s", g.name.c_str(), g.ratio,
                         g.atMost ? "<=" : ">=", g.bound, verdict(met));
+            if (g.cpuRatio > 0)
+                std::printf("   CPU %.2f", g.cpuRatio);
+            std::printf("\n");
         }
     }
     if (!options->keep)

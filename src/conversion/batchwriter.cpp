@@ -25,6 +25,14 @@ inline void copySmall(char* dst, const char* src, std::size_t n)
     if (n >= 16 && n <= 32) {
         move(dst, src, Sixteen{});
         move(dst + n - 16, src + n - 16, Sixteen{});
+    } else if (n > 32 && n <= 64) {
+        // All loads before the stores: the ranges overlap.
+        char head[32];
+        char tail[32];
+        std::memcpy(head, src, 32);
+        std::memcpy(tail, src + n - 32, 32);
+        std::memcpy(dst, head, 32);
+        std::memcpy(dst + n - 32, tail, 32);
     } else if (n >= 8 && n < 16) {
         move(dst, src, Eight{});
         move(dst + n - 8, src + n - 8, Eight{});

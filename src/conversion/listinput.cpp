@@ -376,23 +376,22 @@ bool ListInputReader::readShortLine()
         const int stop = std::countr_zero(ends);
         ends &= ends - 1;
         const std::uint64_t range = ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << start) - 1);
-        const std::uint64_t q = quotes & range;
         const std::uint64_t t = text & range;
-        if (q == 0) {
-            const int first = t == 0 ? start : std::countr_zero(t);
-            const int last = t == 0 ? start : 64 - std::countl_zero(t);
-            items[slot] = std::string_view(m_pos + first, static_cast<std::size_t>(last - first));
+        if (t == 0) {
+            items[slot] = std::string_view(m_pos + start, 0);
         } else {
-            // Quotes only around the item: two, the first before any text,
-            // nothing but blanks after the second.
-            const int open = std::countr_zero(q);
-            const std::uint64_t second = q & (q - 1);
-            if (open != std::countr_zero(t) || second == 0 || (second & (second - 1)) != 0)
-                return false;
-            const int close = std::countr_zero(second);
-            if ((t >> close >> 1) != 0)
-                return false;
-            items[slot] = std::string_view(m_pos + open + 1, static_cast<std::size_t>(close - open - 1));
+            const int first = std::countr_zero(t);
+            const int last = 63 - std::countl_zero(t);
+            const std::uint64_t q = quotes & range;
+            if (q == 0) {
+                items[slot] = std::string_view(m_pos + first, static_cast<std::size_t>(last + 1 - first));
+            } else {
+                // Quotes only around the item: one its first character, one
+                // its last, none between.
+                if (last == first || q != ((std::uint64_t{1} << first) | (std::uint64_t{1} << last)))
+                    return false;
+                items[slot] = std::string_view(m_pos + first + 1, static_cast<std::size_t>(last - first - 1));
+            }
         }
         start = stop + 1;
     }
