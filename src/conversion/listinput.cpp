@@ -362,8 +362,10 @@ bool ListInputReader::readShortLine()
         if (static_cast<unsigned char>(*at) < 0x80 || classOf(kPlain, at) != kText)
             return false;
     }
-    // Counted without a population count, which the oldest x86-64 lacks.
     const std::uint64_t quotes = d.quote & line;
+    if ((d.blank & line) == 0 && quotes != 0 && readQuotedLine(quotes, length))
+        return true;
+    // Counted without a population count, which the oldest x86-64 lacks.
     const std::uint64_t inside = quotes == 0 ? 0 : insideQuotes(quotes);
     if ((inside >> 63) != 0)
         return false;  // a quote left open
@@ -398,6 +400,28 @@ bool ListInputReader::readShortLine()
     if (ends != 0)
         return false;  // more than five
     return takeLine(length);
+}
+
+// "1","2","3","4","W": quotes paired in turn, one comma between the pairs.
+bool ListInputReader::readQuotedLine(std::uint64_t quotes, int length)
+{
+    std::string_view* const items = m_items.data();
+    int expected = 0;
+    for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
+        if (quotes == 0)
+            return false;
+        const int open = std::countr_zero(quotes);
+        quotes &= quotes - 1;
+        if (quotes == 0 || open != expected)
+            return false;
+        const int close = std::countr_zero(quotes);
+        quotes &= quotes - 1;
+        items[slot] = std::string_view(m_pos + open + 1, static_cast<std::size_t>(close - open - 1));
+        expected = close + 2;
+        if (slot + 1 < kMaxGroup && (expected > length || m_pos[close + 1] != ','))
+            return false;
+    }
+    return expected == length + 1 && takeLine(length);
 }
 
 // The record's line of length bytes is taken, with its line end.

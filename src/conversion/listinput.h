@@ -67,6 +67,7 @@ private:
 
     bool readSimpleRecord();
     bool readShortLine();
+    bool readQuotedLine(std::uint64_t quotes, int length);
     bool takeLine(int length);
     bool atEnd();
     bool readItem(std::size_t slot);

@@ -205,6 +205,18 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
          problem({"1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 1, 7)},
         {"trailing blank lines are no record", "1,2,3,4,W\r\n\r\n  \r\n",
          items({"1", "2", "3", "4", "W"})},
+        // Short lines with room behind them, as the fast path takes them
+        // (never the first record: the first read holds only three bytes).
+        {"quoted items", "0,0,0,0,K\r\n\"1\",\"2,5\",\"\",\" 4 \",\"W\"\r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "2,5", "", " 4 ", "W"})},
+        {"one character between quoted items", "0,0,0,0,K\r\n\"1\"x\"2\",\"3\",\"4\",\"W\"\r\n" + std::string(70, ' '),
+         problem({"0", "0", "0", "0", "K"}, FormatProblem::TextAfterQuote, 2, 6)},
+        {"quoted and plain items, blanks around", "0,0,0,0,K\r\n \"1\" , 2 ,\"3\",4\t, W \r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"})},
+        {"a quote inside a plain item", "0,0,0,0,K\r\n1,a\"b,c\"d,4,W\r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "a\"b", "c\"d", "4", "W"})},
+        {"six items on a line", "0,0,0,0,K\r\n1,2,3,4,W,6\r\n" + std::string(70, ' '),
+         problem({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 2, 12)},
     };
     for (const Case& c : cases) {
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
@@ -321,7 +333,7 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
         "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9",
         // Faulty content, then faulty structure.
         "x;y", "\x01", "\x98", "\"\x98\"", "\"a;\"",
-        "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\""};
+        "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\"", "\"a\"x\"b\""};
     constexpr std::uint32_t kClean = 27;
     constexpr std::uint32_t kGoodStructure = 32;
     const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n", " \r\n"};
