@@ -513,10 +513,12 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
         const std::uintmax_t bytes = generatePoints(input, records);
         if (bytes == 0)
             return false;
-        // Best time of three, so that writeback and a shared machine's noise
-        // do not pass for growth; the highest peak of them.
+        // Best time of several (more for small files, whose few milliseconds
+        // a shared machine's noise swamps), so that noise does not pass for
+        // growth; the highest peak of them.
+        const int runs = static_cast<int>(std::clamp<std::uint64_t>(10'000'000 / records, 3, 15));
         Measure one{1e300, 1e300, 0, true}, all{1e300, 1e300, 0, true};
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < runs; ++run) {
             for (auto [kind, best] : {std::pair{"W", &one}, std::pair{"all", &all}}) {
                 const Measure m = runChild(converterArgs(options, app, kind, input), scratch / "convert.out");
                 best->ok = best->ok && m.ok;
