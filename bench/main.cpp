@@ -1,7 +1,10 @@
 // wsadnik-bench: times the converter against cat (the floor: reading and
-// writing the same bytes) and against an awk one-liner doing the same
-// one-kind conversion, and records the converter's peak memory at several
-// file sizes. Every program runs as a child process, as the user runs it.
+// writing the same bytes) and against awk one-liners doing the same one-kind
+// conversion, on every common shape of point file, and records the
+// converter's start-up and its peak memory at several file sizes. Every
+// program runs as a child process, as the user runs it. Inputs and outputs
+// lie on tmpfs, so that the ratios measure the programs, not the disk; one
+// more run on the disk shows what flushing to it costs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -28,24 +31,27 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Options {
-    std::uint64_t timedRecords = 1'000'000;
+    std::vector<std::uint64_t> timedRecords{1'000'000, 10'000'000};
     // 20M records are the 100M-item case.
     std::vector<std::uint64_t> memoryRecords{1'000'000, 10'000'000, 20'000'000};
-    int rounds = 5;
-    fs::path folder = fs::temp_directory_path();
+    int rounds = 7;
+    fs::path folder = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path disk = "/var/tmp";
     fs::path converter = WSADNIK_CONVERT;
     bool keep = false;
 };
 
 const char kUsage[] =
-    "usage: wsadnik-bench [--records N] [--memory-records N,N,...] [--rounds R] [--quick]\n"
-    "                     [--dir DIR] [--converter PATH] [--keep]\n"
-    "  --records N          records of the timed comparison (default 1000000)\n"
+    "usage: wsadnik-bench [--records N,N,...] [--memory-records N,N,...] [--rounds R] [--quick]\n"
+    "                     [--dir DIR] [--disk-dir DIR] [--converter PATH] [--keep]\n"
+    "  --records L          sizes of the timed comparison (default 1000000,10000000);\n"
+    "                       the shapes and the disk run use the first\n"
     "  --memory-records L   sizes at which peak memory and time per record are taken\n"
     "                       (default 1000000,10000000,20000000: the last is 100M items)\n"
-    "  --rounds R           timed rounds, medians reported (default 5)\n"
+    "  --rounds R           timed rounds, alternating, medians reported (default 7)\n"
     "  --quick              100000 records, memory at 100000,1000000, 3 rounds\n"
-    "  --dir DIR            where the scratch folder goes (default the temp folder)\n"
+    "  --dir DIR            the scratch folder's place (default /dev/shm, a tmpfs)\n"
+    "  --disk-dir DIR       where the disk run writes (default /var/tmp)\n"
     "  --keep               leave the scratch folder behind\n";
 
 std::optional<std::uint64_t> number(const std::string& text)
@@ -69,16 +75,22 @@ std::optional<Options> parse(int argc, char* argv[])
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--quick") {
-            options.timedRecords = 100'000;
+            options.timedRecords = {100'000};
             options.memoryRecords = {100'000, 1'000'000};
             options.rounds = 3;
         } else if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--records" && hasValue) {
-            const auto n = number(argv[++i]);
-            if (!n)
+            options.timedRecords.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string item; std::getline(list, item, ',');) {
+                const auto n = number(item);
+                if (!n)
+                    return std::nullopt;
+                options.timedRecords.push_back(*n);
+            }
+            if (options.timedRecords.empty())
                 return std::nullopt;
-            options.timedRecords = *n;
         } else if (arg == "--memory-records" && hasValue) {
             options.memoryRecords.clear();
             std::stringstream list(argv[++i]);
@@ -95,6 +107,8 @@ std::optional<Options> parse(int argc, char* argv[])
             options.rounds = int(*n);
         } else if (arg == "--dir" && hasValue) {
             options.folder = argv[++i];
+        } else if (arg == "--disk-dir" && hasValue) {
+            options.disk = argv[++i];
         } else if (arg == "--converter" && hasValue) {
             options.converter = argv[++i];
         } else {
@@ -104,9 +118,13 @@ std::optional<Options> parse(int argc, char* argv[])
     return options;
 }
 
+enum class Shape { Plain, Blanks, Quoted, Utf8, Utf16 };
+
 // A point file of the size a large survey gives: several kinds, CR LF,
 // coordinates in the usual national grid shape. About 30% are of kind W.
-std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records)
+// Every shape holds the same records: blanks after the commas, every item
+// quoted, or the plain lines in UTF-8 or UTF-16LE after a byte order mark.
+std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records, Shape shape = Shape::Plain)
 {
     static const char* const kCodes[] = {"W", "K", "W", "G", "E", "w", "K", "CO", "W", "T",
                                          "k", "TV", "W", "I", "G", "e", "tV", "co", "W", "t"};
@@ -115,15 +133,33 @@ std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records)
         return 0;
     std::vector<char> buffer(1 << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    const char* format = "%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n";
+    if (shape == Shape::Blanks)
+        format = "%llu, %llu.%02llu, %llu.%02llu, %llu.%02llu, %s\r\n";
+    else if (shape == Shape::Quoted)
+        format = "\"%llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%s\"\r\n";
+    if (shape == Shape::Utf8)
+        std::fputs("\xEF\xBB\xBF", file);
+    if (shape == Shape::Utf16)
+        std::fputs("\xFF\xFE", file);
+    char line[128];
     for (std::uint64_t i = 0; i < records; ++i) {
         const std::uint64_t x = 551234512 + (i * 7919) % 9000000;
         const std::uint64_t y = 456789034 + (i * 104729) % 9000000;
         const std::uint64_t h = 15000 + (i * 31) % 20000;
-        std::fprintf(file, "%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n",
-                     static_cast<unsigned long long>(i + 1), static_cast<unsigned long long>(x / 100),
-                     static_cast<unsigned long long>(x % 100), static_cast<unsigned long long>(y / 100),
-                     static_cast<unsigned long long>(y % 100), static_cast<unsigned long long>(h / 100),
-                     static_cast<unsigned long long>(h % 100), kCodes[i % std::size(kCodes)]);
+        const int n = std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(i + 1),
+                     static_cast<unsigned long long>(x / 100), static_cast<unsigned long long>(x % 100),
+                     static_cast<unsigned long long>(y / 100), static_cast<unsigned long long>(y % 100),
+                     static_cast<unsigned long long>(h / 100), static_cast<unsigned long long>(h % 100),
+                     kCodes[i % std::size(kCodes)]);
+        if (shape != Shape::Utf16) {
+            std::fwrite(line, 1, static_cast<std::size_t>(n), file);
+            continue;
+        }
+        for (int c = 0; c < n; ++c) {  // every character is ASCII
+            std::fputc(line[c], file);
+            std::fputc(0, file);
+        }
     }
     std::fclose(file);
     return fs::file_size(path);
@@ -206,6 +242,20 @@ std::vector<std::string> awkArgs(const fs::path& input)
     return {"awk", "-F,", program, input.string()};
 }
 
+// The same as a careful user would script it for the common shapes: blanks
+// around items dropped, LF or CR LF line ends.
+std::vector<std::string> fairAwkArgs(const fs::path& input)
+{
+    const std::string program =
+        "BEGIN { ORS = \"\\r\\n\";"
+        " print \"#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\" }"
+        " { sub(/\\r$/, \"\"); for (i = 1; i <= 5; i++) gsub(/^[ \\t]+|[ \\t]+$/, \"\", $i) }"
+        " $5 == \"W\" || $5 == \"w\" { print \"GZPWPZ;\" $1 \";\" $2 \";\" $3 \";\" $4 \";"
+        + kKerg + ";" + kPrecinct + ";P;1;2;\" }"
+        " END { print \"#_KONIEC\" }";
+    return {"awk", "-F,", program, input.string()};
+}
+
 // Compared in small blocks: a child's ru_maxrss starts from the high-water
 // mark of the memory it was spawned from, so this process must stay small.
 bool sameBytes(const fs::path& a, const fs::path& b)
@@ -237,53 +287,216 @@ double median(std::vector<double> values)
 
 const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
-bool timedComparison(const Options& options, const fs::path& scratch, const fs::path& app)
+struct Goal {
+    std::string name;
+    double ratio;
+    double bound;
+    bool atMost;  // ratio <= bound, or >= when false
+    double cpuRatio;
+};
+
+std::vector<Goal> goals;
+
+void goal(std::string name, double ratio, double bound, bool atMost = true, double cpuRatio = 0)
 {
-    const fs::path input = scratch / "points.txt";
-    const std::uintmax_t bytes = generatePoints(input, options.timedRecords);
-    if (bytes == 0)
-        return false;
+    goals.push_back({std::move(name), ratio, bound, atMost, cpuRatio});
+}
 
-    const std::vector<Contender> contenders{
-        {"wsadnik-convert --kind W", converterArgs(options, app, "W", input), {}, scratch / "convert.out"},
-        {"cat", {"cat", input.string()}, {}, scratch / "cat.out"},
-        {"awk (LC_ALL=C), kind W", awkArgs(input), {"LC_ALL=C"}, scratch / "awk.wsd"},
-        {"wsadnik-convert --kind all", converterArgs(options, app, "all", input), {}, scratch / "convert.out"},
-    };
+// The medians of the last alternate(): wall time is what the goals judge;
+// CPU time (user + system) shows what the work costs on a busy machine,
+// where a program's wall time is also the others' share of the cores.
+std::vector<double> cpuMedians;
 
-    // A first round warms the page cache and proves that awk does the same job.
+// Runs every contender once to warm the page cache, then the given rounds
+// in turn, and gives each one's median wall time.
+std::optional<std::vector<double>> alternate(const std::vector<Contender>& contenders, int rounds)
+{
+    cpuMedians.clear();
     for (const Contender& c : contenders) {
         if (!runChild(c.args, c.output, c.environment).ok)
-            return false;
-        if (c.name.starts_with("awk") && !sameBytes(c.output, app / "wsad" / "woda.wsd")) {
-            std::cerr << "awk and the converter disagree on kind W\n";
-            return false;
-        }
+            return std::nullopt;
     }
-
-    std::vector<std::vector<double>> times(contenders.size());
-    for (int round = 0; round < options.rounds; ++round) {
+    std::vector<std::vector<double>> times(contenders.size()), cpu(contenders.size());
+    for (int round = 0; round < rounds; ++round) {
         for (std::size_t i = 0; i < contenders.size(); ++i) {
             const Measure m = runChild(contenders[i].args, contenders[i].output, contenders[i].environment);
             if (!m.ok)
-                return false;
+                return std::nullopt;
             times[i].push_back(m.seconds);
+            cpu[i].push_back(m.cpuSeconds);
         }
     }
-
-    const double one = median(times[0]), cat = median(times[1]), awk = median(times[2]),
-                 all = median(times[3]);
-    std::printf("Timed: %llu records, %.1f MB, %d rounds alternating, medians\n",
-                static_cast<unsigned long long>(options.timedRecords), bytes / 1e6, options.rounds);
-    std::printf("  %-30s %9s %9s\n", "program", "seconds", "MB/s");
-    for (std::size_t i = 0; i < contenders.size(); ++i) {
-        const double t = median(times[i]);
-        std::printf("  %-30s %9.3f %9.0f\n", contenders[i].name.c_str(), t, bytes / 1e6 / t);
+    std::vector<double> medians;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        medians.push_back(median(times[i]));
+        cpuMedians.push_back(median(cpu[i]));
     }
-    std::printf("  one kind / cat   %6.2f   (target <= 2)   %s\n", one / cat, verdict(one / cat <= 2));
-    std::printf("  all / cat        %6.2f   (target <= 3)   %s\n", all / cat, verdict(all / cat <= 3));
-    std::printf("  awk / one kind   %6.1f   (target >= 10)  %s\n", awk / one, verdict(awk / one >= 10));
+    return medians;
+}
+
+double cpuRatio(std::size_t a, std::size_t b) { return cpuMedians[a] / cpuMedians[b]; }
+
+void printTimes(const std::vector<Contender>& contenders, const std::vector<double>& medians,
+                const std::vector<std::uintmax_t>& bytes)
+{
+    std::printf("  %-40s %9s %9s %9s\n", "program", "seconds", "MB/s", "CPU s");
+    for (std::size_t i = 0; i < contenders.size(); ++i)
+        std::printf("  %-40s %9.4f %9.0f %9.4f\n", contenders[i].name.c_str(), medians[i],
+                    bytes[i] / 1e6 / medians[i], cpuMedians[i]);
+}
+
+std::string millions(std::uint64_t records)
+{
+    return records % 1'000'000 == 0 ? std::to_string(records / 1'000'000) + "M"
+                                    : std::to_string(records / 1000) + "k";
+}
+
+bool timedComparison(const Options& options, const fs::path& scratch, const fs::path& app,
+                     std::uint64_t records, bool first)
+{
+    const fs::path input = scratch / "points.txt";
+    const std::uintmax_t bytes = generatePoints(input, records);
+    if (bytes == 0)
+        return false;
+    std::vector<Contender> contenders{
+        {"wsadnik-convert --kind W", converterArgs(options, app, "W", input), {}, scratch / "convert.out"},
+        {"cat", {"cat", input.string()}, {}, scratch / "cat.out"},
+        {"wsadnik-convert --kind all", converterArgs(options, app, "all", input), {}, scratch / "convert.out"},
+        {"awk, trimming, LF or CR LF (LC_ALL=C)", fairAwkArgs(input), {"LC_ALL=C"}, scratch / "fair.wsd"},
+        {"awk, CR LF only, no trimming (LC_ALL=C)", awkArgs(input), {"LC_ALL=C"}, scratch / "awk.wsd"},
+    };
+    // Only the first size times awk: it takes ten times as long as the rest.
+    if (!first)
+        contenders.resize(3);
+    // The awk one-liners must do the same job.
+    if (!runChild(contenders[0].args, contenders[0].output).ok)
+        return false;
+    for (std::size_t i = 3; i < contenders.size(); ++i) {
+        if (!runChild(contenders[i].args, contenders[i].output, contenders[i].environment).ok
+            || !sameBytes(contenders[i].output, app / "wsad" / "woda.wsd")) {
+            std::cerr << contenders[i].name << " and the converter disagree on kind W\n";
+            return false;
+        }
+    }
+    const auto medians = alternate(contenders, options.rounds);
+    if (!medians)
+        return false;
+    const std::string size = millions(records);
+    std::printf("Timed on tmpfs: %s records, %.1f MB, %d rounds alternating, medians\n", size.c_str(),
+                bytes / 1e6, options.rounds);
+    printTimes(contenders, *medians, std::vector<std::uintmax_t>(contenders.size(), bytes));
+    const double one = (*medians)[0], cat = (*medians)[1], all = (*medians)[2];
+    goal("one kind / cat, " + size, one / cat, 1.2, true, cpuRatio(0, 1));
+    goal("all / cat, " + size, all / cat, 2.2, true, cpuRatio(2, 1));
+    if (first) {
+        goal("awk, trimming / one kind", (*medians)[3] / one, 15, false, cpuRatio(3, 0));
+        std::printf("  (awk without trimming / one kind: %.1f, for comparison with earlier figures)\n",
+                    (*medians)[4] / one);
+    }
     fs::remove(input);
+    return true;
+}
+
+// The same records in every common shape, kind W, against the plain file.
+bool shapeComparison(const Options& options, const fs::path& scratch, const fs::path& app,
+                     std::uint64_t records)
+{
+    struct Row {
+        Shape shape;
+        const char* name;
+        double bound;
+    };
+    const Row rows[] = {
+        {Shape::Plain, "plain (15,512,634,10,W)", 0},
+        {Shape::Blanks, "blanks after commas", 1.15},
+        {Shape::Quoted, "every item quoted", 1.15},
+        {Shape::Utf8, "UTF-8 with byte order mark", 1.5},
+        {Shape::Utf16, "UTF-16LE with byte order mark", 1.5},
+    };
+    std::vector<Contender> contenders;
+    std::vector<std::uintmax_t> bytes;
+    for (const Row& row : rows) {
+        const fs::path input = scratch / ("shape-" + std::to_string(contenders.size()) + ".txt");
+        bytes.push_back(generatePoints(input, records, row.shape));
+        if (bytes.back() == 0)
+            return false;
+        contenders.push_back({row.name, converterArgs(options, app, "W", input), {}, scratch / "convert.out"});
+        // Every shape gives the plain file's batch file.
+        if (!runChild(contenders.back().args, contenders.back().output).ok)
+            return false;
+        const fs::path copy = scratch / "plain.wsd";
+        if (row.shape == Shape::Plain) {
+            fs::copy_file(app / "wsad" / "woda.wsd", copy, fs::copy_options::overwrite_existing);
+        } else if (!sameBytes(copy, app / "wsad" / "woda.wsd")) {
+            std::cerr << row.name << ": not the plain file's batch file\n";
+            return false;
+        }
+    }
+    const auto medians = alternate(contenders, options.rounds);
+    if (!medians)
+        return false;
+    std::printf("Shapes on tmpfs: %s records, kind W, %d rounds alternating, medians\n",
+                millions(records).c_str(), options.rounds);
+    printTimes(contenders, *medians, bytes);
+    for (std::size_t i = 1; i < contenders.size(); ++i)
+        goal(std::string(rows[i].name) + " / plain", (*medians)[i] / (*medians)[0], rows[i].bound,
+             true, cpuRatio(i, 0));
+    for (std::size_t i = 0; i < contenders.size(); ++i)
+        fs::remove(scratch / ("shape-" + std::to_string(i) + ".txt"));
+    return true;
+}
+
+// An empty point file: what remains is loading and starting the program.
+bool startUp(const Options& options, const fs::path& scratch, const fs::path& app)
+{
+    const fs::path input = scratch / "empty.txt";
+    std::ofstream{input};
+    const std::vector<Contender> contenders{
+        {"wsadnik-convert --kind W, empty file", converterArgs(options, app, "W", input), {}, scratch / "convert.out"},
+        {"cat, empty file", {"cat", input.string()}, {}, scratch / "cat.out"},
+    };
+    const auto medians = alternate(contenders, std::max(options.rounds, 1) * 10);
+    if (!medians)
+        return false;
+    std::printf("Start-up: %d rounds alternating, medians\n", std::max(options.rounds, 1) * 10);
+    std::printf("  %-40s %9.4f\n", contenders[0].name.c_str(), (*medians)[0]);
+    std::printf("  %-40s %9.4f\n", contenders[1].name.c_str(), (*medians)[1]);
+    goal("start-up / cat's", (*medians)[0] / (*medians)[1], 2, true, cpuRatio(0, 1));
+    return true;
+}
+
+// The converter flushes its batch file to the disk before putting it in
+// place. On a disk folder, beside cat with and without flushing its copy.
+bool diskComparison(const Options& options, const fs::path& input, std::uintmax_t bytes,
+                    const fs::path& tmpfsApp)
+{
+    std::string pattern = (options.disk / "wsadnik-bench-disk-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::cerr << "cannot create a folder in " << options.disk << "\n";
+        return false;
+    }
+    const fs::path folder = pattern;
+    const fs::path app = folder / "app";
+    fs::create_directories(app / "wsad");
+    const std::string copy = (folder / "cat.out").string();
+    const std::vector<Contender> contenders{
+        {"wsadnik-convert --kind W, disk", converterArgs(options, app, "W", input), {}, folder / "convert.out"},
+        {"wsadnik-convert --kind W, tmpfs", converterArgs(options, tmpfsApp, "W", input), {}, folder / "convert.out"},
+        {"sh -c 'cat > copy', disk", {"sh", "-c", "cat \"$1\" > \"$2\"", "sh", input.string(), copy}, {}, folder / "sh.out"},
+        {"sh -c 'cat > copy && sync copy', disk", {"sh", "-c", "cat \"$1\" > \"$2\" && sync \"$2\"", "sh", input.string(), copy}, {}, folder / "sh.out"},
+    };
+    const auto medians = alternate(contenders, options.rounds);
+    fs::remove_all(folder);
+    if (!medians)
+        return false;
+    std::printf("On the disk (%s): the same %.1f MB input, %d rounds alternating, medians\n",
+                options.disk.c_str(), bytes / 1e6, options.rounds);
+    printTimes(contenders, *medians, std::vector<std::uintmax_t>(contenders.size(), bytes));
+    const double converter = (*medians)[0] - (*medians)[1], flush = (*medians)[3] - (*medians)[2];
+    std::printf("  the disk's cost to the converter (disk - tmpfs): %.4f s, %.0f%% of its disk run\n",
+                converter, 100 * converter / (*medians)[0]);
+    std::printf("  flushing cat's copy (with sync - without):        %.4f s, %.0f%% of its disk run\n",
+                flush, 100 * flush / (*medians)[3]);
     return true;
 }
 
@@ -300,10 +513,12 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
         const std::uintmax_t bytes = generatePoints(input, records);
         if (bytes == 0)
             return false;
-        // Best time of three, so that writeback and a shared machine's noise
-        // do not pass for growth; the highest peak of them.
+        // Best time of several (more for small files, whose few milliseconds
+        // a shared machine's noise swamps), so that noise does not pass for
+        // growth; the highest peak of them.
+        const int runs = static_cast<int>(std::clamp<std::uint64_t>(10'000'000 / records, 3, 15));
         Measure one{1e300, 1e300, 0, true}, all{1e300, 1e300, 0, true};
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < runs; ++run) {
             for (auto [kind, best] : {std::pair{"W", &one}, std::pair{"all", &all}}) {
                 const Measure m = runChild(converterArgs(options, app, kind, input), scratch / "convert.out");
                 best->ok = best->ok && m.ok;
@@ -338,6 +553,9 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
     std::printf("  time linear (slowest / fastest time per record %.2f <= 1.5): %s\n", growth,
                 verdict(growth <= 1.5));
     std::printf("  (a floor under these figures: this program's own peak, %.1f MiB)\n", ownPeakMiB());
+    goal("peak memory, MiB", peak, 16);
+    goal("peak memory spread across sizes, MiB", spread, 1);
+    goal("time per record, slowest / fastest size", growth, 1.5);
     return true;
 }
 
@@ -361,7 +579,29 @@ int main(int argc, char* argv[])
     fs::create_directories(app / "wsad");
     std::printf("Converter: %s\nScratch:   %s\n", options->converter.c_str(), scratch.c_str());
 
-    const bool ok = timedComparison(*options, scratch, app) && memoryComparison(*options, scratch, app);
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < options->timedRecords.size(); ++i)
+        ok = timedComparison(*options, scratch, app, options->timedRecords[i], i == 0);
+    ok = ok && shapeComparison(*options, scratch, app, options->timedRecords.front());
+    ok = ok && startUp(*options, scratch, app);
+    if (ok) {
+        const fs::path input = scratch / "points.txt";
+        const std::uintmax_t bytes = generatePoints(input, options->timedRecords.front());
+        ok = bytes != 0 && diskComparison(*options, input, bytes, app);
+        fs::remove(input);
+    }
+    ok = ok && memoryComparison(*options, scratch, app);
+    if (ok) {
+        std::printf("Goals (wall time; CPU time beside it, for a machine shared with others)\n");
+        for (const Goal& g : goals) {
+            const bool met = g.atMost ? g.ratio <= g.bound : g.ratio >= g.bound;
+            std::printf("  %-40s %7.2f   (target %s %g)   %-6s", g.name.c_str(), g.ratio,
+                        g.atMost ? "<=" : ">=", g.bound, verdict(met));
+            if (g.cpuRatio > 0)
+                std::printf("   CPU %.2f", g.cpuRatio);
+            std::printf("\n");
+        }
+    }
     if (!options->keep)
         fs::remove_all(scratch);
     return ok ? 0 : 1;

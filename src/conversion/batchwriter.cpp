@@ -1,12 +1,53 @@
 #include "batchwriter.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace wsadnik {
 
 namespace {
+
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Fields are short: fixed-size moves, overlapping where the size falls
+// between, cost less than a call to memcpy. Nothing is read or written
+// outside [src, src + n) and [dst, dst + n).
+inline void copySmall(char* dst, const char* src, std::size_t n)
+{
+    const auto move = [](char* to, const char* from, auto size) {
+        char chunk[decltype(size)::value];
+        std::memcpy(chunk, from, sizeof chunk);
+        std::memcpy(to, chunk, sizeof chunk);
+    };
+    using Eight = std::integral_constant<std::size_t, 8>;
+    using Four = std::integral_constant<std::size_t, 4>;
+    using Sixteen = std::integral_constant<std::size_t, 16>;
+    if (n >= 16 && n <= 32) {
+        move(dst, src, Sixteen{});
+        move(dst + n - 16, src + n - 16, Sixteen{});
+    } else if (n > 32 && n <= 64) {
+        // All loads before the stores: the ranges overlap.
+        char head[32];
+        char tail[32];
+        std::memcpy(head, src, 32);
+        std::memcpy(tail, src + n - 32, 32);
+        std::memcpy(dst, head, 32);
+        std::memcpy(dst + n - 32, tail, 32);
+    } else if (n >= 8 && n < 16) {
+        move(dst, src, Eight{});
+        move(dst + n - 8, src + n - 8, Eight{});
+    } else if (n >= 4 && n < 8) {
+        move(dst, src, Four{});
+        move(dst + n - 4, src + n - 4, Four{});
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = src[i];
+    } else {
+        std::memcpy(dst, src, n);
+    }
 }
+
+}  // namespace
 
 BatchWriter::BatchWriter(const PointKind& kind, std::string header, std::string_view caseSuffix)
     : m_header(std::move(header)), m_buffer(kBlock)
@@ -35,7 +76,7 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
     }
     char* out = m_buffer.data() + m_used;
     const auto put = [&out](std::string_view text) {
-        std::memcpy(out, text.data(), text.size());
+        copySmall(out, text.data(), text.size());
         out += text.size();
     };
     put(m_prefix);

@@ -1,41 +1,191 @@
 #include "codepage.h"
 
-#include <unicode/ucnv.h>
+#include "systemcodepage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace wsadnik {
 
 namespace {
 
-constexpr char kWindows1250[] = "windows-1250";
-constexpr char kUndefinedByte = '\x81';
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+// Every code point is looked up here, one by one: a converter's own callbacks
+// let "default-ignorable" characters (U+200B, U+202E, a second U+FEFF) vanish
+// without a word, and a vanished character is a changed item.
+struct Inverse {
+    std::array<unsigned char, 0x10000> byteOf;  // kNotWindows1250 where none
+    bool asciiIsItself = true;
 };
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter open(const char* name)
+constexpr bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
+
+Inverse buildInverse()
 {
-    UErrorCode error = U_ZERO_ERROR;
-    Converter converter{ucnv_open(name, &error)};
-    return U_FAILURE(error) ? nullptr : std::move(converter);
+    Inverse inverse;
+    inverse.byteOf.fill(static_cast<unsigned char>(kNotWindows1250));
+    const std::array<char32_t, 256> system = systemWindows1250();
+    for (std::size_t byte = 0; byte < system.size(); ++byte) {
+        const char32_t c = system[byte];
+        // One system maps the undefined bytes to C1 controls, another to
+        // nothing: as text, both are no character.
+        if (c == kNoCharacter || c > 0xFFFF || isC1(c) || (c >= 0xD800 && c <= 0xDFFF)
+            || isUndefinedInWindows1250(static_cast<unsigned char>(byte)))
+            continue;
+        inverse.byteOf[c] = static_cast<unsigned char>(byte);
+    }
+    for (char32_t c = 0; c < 0x80; ++c)
+        inverse.asciiIsItself = inverse.asciiIsItself && inverse.byteOf[c] == c;
+    return inverse;
 }
 
-Converter openStrictWindows1250()
+// Built on the first Unicode text, so that a run of an 8-bit file without
+// Unicode case data never asks the system.
+const Inverse& inverse()
 {
-    Converter converter = open(kWindows1250);
-    if (!converter)
-        return nullptr;
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &error);
-    return U_FAILURE(error) ? nullptr : std::move(converter);
+    static const Inverse table = buildInverse();
+    return table;
 }
+
+// Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
+// by the end of the input stays unread unless last.
+void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned char* inEnd,
+                char*& out, char* outEnd, bool last)
+{
+    const unsigned char* p = in;
+    char* o = out;
+    while (p < inEnd && o < outEnd) {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (map.asciiIsItself) {
+            while (inEnd - p >= 16 && outEnd - o >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                if (_mm_movemask_epi8(bytes) != 0)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+                p += 16;
+                o += 16;
+            }
+            if (p == inEnd || o == outEnd)
+                break;
+        }
+#endif
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            *o++ = static_cast<char>(map.byteOf[lead]);
+            ++p;
+            continue;
+        }
+        int need = 0;
+        char32_t c = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            c = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
+            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            c = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+        } else {
+            *o++ = kNotWindows1250;
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i <= need; ++i) {
+            if (p + i == inEnd) {
+                if (!last) {
+                    in = p;
+                    out = o;
+                    return;
+                }
+                break;
+            }
+            const unsigned next = p[i];
+            if (next < low || next > high)
+                break;
+            low = 0x80;
+            high = 0xBF;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (i <= need) {
+            // The broken part up to the byte that broke it, as one mark.
+            *o++ = kNotWindows1250;
+            p += i;
+            continue;
+        }
+        p += need + 1;
+        *o++ = static_cast<char>(c < 0x10000 ? map.byteOf[c] : kNotWindows1250);
+    }
+    in = p;
+    out = o;
+}
+
+void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
+                 const unsigned char* inEnd, char*& out, char* outEnd, bool last)
+{
+    const unsigned char* p = in;
+    char* o = out;
+    const auto unitAt = [bigEndian](const unsigned char* at) {
+        return bigEndian ? unsigned(at[0]) << 8 | at[1] : unsigned(at[1]) << 8 | at[0];
+    };
+    while (inEnd - p >= 2 && o < outEnd) {
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen ASCII units at a time, packed into bytes.
+        if (map.asciiIsItself) {
+            const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+            while (inEnd - p >= 32 && outEnd - o >= 16) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                if (bigEndian) {
+                    a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+                    b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+                }
+                const __m128i outside = _mm_and_si128(_mm_or_si128(a, b), high);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
+                p += 32;
+                o += 16;
+            }
+            if (inEnd - p < 2 || o == outEnd)
+                break;
+        }
+#endif
+        const unsigned unit = unitAt(p);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            *o++ = static_cast<char>(map.byteOf[unit]);
+            p += 2;
+            continue;
+        }
+        if (unit <= 0xDBFF && inEnd - p < 4 && !last)
+            break;  // the pair's second half is still to come
+        // Past the first plane nothing is in Windows-1250; a pair is one
+        // character, a lone half is broken: one mark each.
+        const bool pair = unit <= 0xDBFF && inEnd - p >= 4 && unitAt(p + 2) >= 0xDC00
+            && unitAt(p + 2) <= 0xDFFF;
+        *o++ = kNotWindows1250;
+        p += pair ? 4 : 2;
+    }
+    if (last && inEnd - p == 1 && o < outEnd) {
+        *o++ = kNotWindows1250;  // a cut-off last byte
+        ++p;
+    }
+    in = p;
+    out = o;
+}
+
+enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
 class PassThrough final : public ByteSource {
 public:
@@ -60,105 +210,75 @@ private:
 
 class Decoding final : public ByteSource {
 public:
-    Decoding(ByteSource& file, Converter from, Converter to, std::string head)
-        : m_file(file), m_from(std::move(from)), m_to(std::move(to)), m_head(std::move(head))
+    Decoding(ByteSource& file, Encoding encoding, std::string_view head)
+        : m_file(file), m_encoding(encoding), m_map(inverse())
     {
+        std::memcpy(m_raw.data(), head.data(), head.size());
+        m_in = m_raw.data();
+        m_inEnd = m_in + head.size();
     }
 
     std::ptrdiff_t read(char* buf, std::size_t size) override
     {
-        char* target = buf;
-        char* const limit = buf + size;
-        while (target == buf && !m_done) {
-            if (m_next == m_end && !m_lastChunk && !decodeMore())
+        char* out = buf;
+        char* const outEnd = buf + size;
+        for (;;) {
+            if (m_encoding == Encoding::Utf8)
+                decodeUtf8(m_map, m_in, m_inEnd, out, outEnd, m_last);
+            else
+                decodeUtf16(m_map, m_encoding == Encoding::Utf16BE, m_in, m_inEnd, out, outEnd,
+                            m_last);
+            if (out != buf)
+                return out - buf;
+            if (m_last)
+                return 0;
+            // What is left is a cut sequence of at most three bytes.
+            const std::size_t left = static_cast<std::size_t>(m_inEnd - m_in);
+            std::memmove(m_raw.data(), m_in, left);
+            const std::ptrdiff_t n = m_file.read(reinterpret_cast<char*>(m_raw.data()) + left,
+                                                 m_raw.size() - left);
+            if (n < 0)
                 return -1;
-            UErrorCode error = U_ZERO_ERROR;
-            const UChar* source = m_next;
-            ucnv_fromUnicode(m_to.get(), &target, limit, &source, m_end, nullptr, m_lastChunk,
-                             &error);
-            m_next = source;
-            if (error == U_BUFFER_OVERFLOW_ERROR)
-                break;
-            if (U_FAILURE(error))
-                return -1;
-            if (m_lastChunk && m_next == m_end)
-                m_done = true;
+            m_last = n == 0;
+            m_in = m_raw.data();
+            m_inEnd = m_in + left + n;
         }
-        return target - buf;
     }
 
 private:
-    bool decodeMore()
-    {
-        std::ptrdiff_t n = 0;
-        if (!m_head.empty()) {
-            n = static_cast<std::ptrdiff_t>(m_head.size());
-            std::memcpy(m_raw.data(), m_head.data(), m_head.size());
-            m_head.clear();
-        } else {
-            n = m_file.read(m_raw.data(), m_raw.size());
-            if (n < 0)
-                return false;
-        }
-        m_lastChunk = n == 0;
-        // Every raw byte yields at most one code unit, so the whole chunk fits.
-        const char* source = m_raw.data();
-        UChar* target = m_units.data();
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_toUnicode(m_from.get(), &target, m_units.data() + m_units.size(), &source,
-                       m_raw.data() + n, nullptr, m_lastChunk, &error);
-        m_next = m_units.data();
-        m_end = target;
-        return !U_FAILURE(error);
-    }
-
-    static constexpr std::size_t kChunk = 64 * 1024;
+    static constexpr std::size_t kChunk = 128 * 1024;
     ByteSource& m_file;
-    Converter m_from;
-    Converter m_to;
-    std::string m_head;
-    std::vector<char> m_raw = std::vector<char>(kChunk);
-    std::vector<UChar> m_units = std::vector<UChar>(kChunk + 16);
-    const UChar* m_next = nullptr;
-    const UChar* m_end = nullptr;
-    bool m_lastChunk = false;
-    bool m_done = false;
+    Encoding m_encoding;
+    const Inverse& m_map;
+    std::vector<unsigned char> m_raw = std::vector<unsigned char>(kChunk);
+    const unsigned char* m_in = nullptr;
+    const unsigned char* m_inEnd = nullptr;
+    bool m_last = false;
 };
 
 struct ByteOrderMark {
     std::string_view bytes;
-    const char* encoding;
+    Encoding encoding;
 };
 
 constexpr std::array<ByteOrderMark, 3> kMarks{{
-    {"\xEF\xBB\xBF", "UTF-8"},
-    {"\xFF\xFE", "UTF-16LE"},
-    {"\xFE\xFF", "UTF-16BE"},
+    {"\xEF\xBB\xBF", Encoding::Utf8},
+    {"\xFF\xFE", Encoding::Utf16LE},
+    {"\xFE\xFF", Encoding::Utf16BE},
 }};
 
 }  // namespace
 
 std::optional<std::string> toWindows1250(std::string_view utf8)
 {
-    Converter from = open("UTF-8");
-    Converter to = openStrictWindows1250();
-    if (!from || !to)
+    std::string text(utf8.size(), '\0');  // never longer than the UTF-8
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    char* out = text.data();
+    decodeUtf8(inverse(), in, in + utf8.size(), out, text.data() + text.size(), true);
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    if (text.find(kNotWindows1250) != std::string::npos)
         return std::nullopt;
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(from.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    std::string out(utf8.size(), '\0');  // never longer than the UTF-8
-    char* target = out.data();
-    const char* source = utf8.data();
-    error = U_ZERO_ERROR;
-    ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source,
-                   utf8.data() + utf8.size(), nullptr, nullptr, nullptr, nullptr, true, true,
-                   &error);
-    if (U_FAILURE(error))
-        return std::nullopt;
-    out.resize(static_cast<std::size_t>(target - out.data()));
-    if (std::ranges::any_of(out, [](char c) { return isUndefinedInWindows1250(c); }))
-        return std::nullopt;
-    return out;
+    return text;
 }
 
 std::unique_ptr<ByteSource> windows1250Source(ByteSource& file)
@@ -176,18 +296,9 @@ std::unique_ptr<ByteSource> windows1250Source(ByteSource& file)
     }
     head.resize(got);
     for (const ByteOrderMark& mark : kMarks) {
-        if (!head.starts_with(mark.bytes))
-            continue;
-        Converter from = open(mark.encoding);
-        Converter to = open(kWindows1250);
-        if (!from || !to)
-            return nullptr;
-        UErrorCode error = U_ZERO_ERROR;
-        ucnv_setSubstChars(to.get(), &kUndefinedByte, 1, &error);
-        if (U_FAILURE(error))
-            return nullptr;
-        return std::make_unique<Decoding>(file, std::move(from), std::move(to),
-                                          head.substr(mark.bytes.size()));
+        if (head.starts_with(mark.bytes))
+            return std::make_unique<Decoding>(file, mark.encoding,
+                                              std::string_view(head).substr(mark.bytes.size()));
     }
     return std::make_unique<PassThrough>(file, std::move(head));
 }

@@ -15,6 +15,12 @@ namespace wsadnik {
 // Reads a point file (Windows-1250 bytes) as a flat sequence of items and
 // hands them out in groups, five to a record. The rules are in the README.
 //
+// A fault of the file's structure (a quote left open, text after a closing
+// quote, an item too long, the end inside a group) stops the reading. A fault
+// of an item's content (";", a control character, a byte that is no
+// Windows-1250 character) only marks the item: whether it matters depends on
+// whether its record is written, which the run decides.
+//
 // Items are views into the read buffer where they lie whole in it; only an
 // item that a refill would cut is copied aside. So a record costs no copy and
 // memory stays flat whatever the file's size.
@@ -31,6 +37,27 @@ public:
     // the next call.
     Result next(std::span<std::string_view> items);
 
+    // Where an item's content went wrong: the first such fault of the item.
+    struct ItemFault {
+        FormatProblem problem = FormatProblem::None;
+        std::uint64_t line = 0;
+        std::uint64_t item = 0;  // 1-based count of items in the file
+    };
+
+    // The first fault of content among the first count items of the group
+    // just read; null when they are clean.
+    const ItemFault* contentFault(std::size_t count) const
+    {
+        if (!m_groupFaulty)
+            return nullptr;
+        for (std::size_t slot = 0; slot < count && slot < kMaxGroup; ++slot) {
+            if (m_faults[slot].problem != FormatProblem::None)
+                return &m_faults[slot];
+        }
+        return nullptr;
+    }
+
+    // The fault of structure that stopped the reading.
     FormatProblem problem() const { return m_problem; }
     std::uint64_t problemLine() const { return m_problemLine; }
     std::uint64_t problemItem() const { return m_problemItem; }
@@ -39,6 +66,9 @@ private:
     static constexpr std::size_t kMaxGroup = 5;
 
     bool readSimpleRecord();
+    bool readShortLine();
+    bool readQuotedLine(std::uint64_t quotes, int length);
+    bool takeLine(int length);
     bool atEnd();
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);
@@ -51,7 +81,8 @@ private:
     void consumeLineEnd(int first);
     void skipBlanks();
     bool fail(FormatProblem problem);
-    bool keep(std::size_t slot, const char* begin, const char* end);
+    bool keep(std::size_t slot, const char* begin, const char* end, bool quoted);
+    void noteFault(std::size_t slot, FormatProblem problem);
 
     ByteSource& m_source;
     Block m_buffer;
@@ -66,6 +97,11 @@ private:
     std::array<std::string, kMaxGroup> m_aside;
     std::array<bool, kMaxGroup> m_isAside{};
     std::size_t m_partialSlot = kMaxGroup;  // item being read across a refill
+    std::array<ItemFault, kMaxGroup> m_faults{};
+    bool m_groupFaulty = false;
+
+    const char* m_flagsAt = nullptr;  // the window the flags are of, until a refill
+    std::uint64_t m_flags = 0;
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

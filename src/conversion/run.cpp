@@ -213,30 +213,39 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     }
     const CodeIndex codes(outputs);
     ListInputReader reader(*source);
+    const auto malformed = [&](FormatProblem problem, std::uint64_t line, std::uint64_t item) {
+        tell(kFormatMessage);
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = problem;
+        format.line = line;
+        format.item = item;
+        return format;
+    };
     std::array<std::string_view, 5> items;
     for (;;) {
         const ListInputReader::Result result = reader.next(items);
-        if (result == ListInputReader::Result::End)
-            break;
-        if (result == ListInputReader::Result::ReadError) {
-            tell(kCannotReadMessage, inputPath);
-            return failure(FailureCause::CannotReadInput, inputPath);
+        if (result != ListInputReader::Result::Group) [[unlikely]] {
+            if (result == ListInputReader::Result::End)
+                break;
+            if (result == ListInputReader::Result::ReadError) {
+                tell(kCannotReadMessage, inputPath);
+                return failure(FailureCause::CannotReadInput, inputPath);
+            }
+            return malformed(reader.problem(), reader.problemLine(), reader.problemItem());
         }
-        if (result == ListInputReader::Result::FormatError) {
-            tell(kFormatMessage);
-            ConversionResult format;
-            format.outcome = ConversionOutcome::FormatError;
-            format.path = inputPath;
-            format.problem = reader.problem();
-            format.line = reader.problemLine();
-            format.item = reader.problemItem();
-            return format;
-        }
+        // A record of no chosen kind is never written, so what it holds
+        // cannot harm a batch file; one that is written must be clean. Its
+        // kind code is clean whenever a kind accepts it.
         const int taker = codes.find(items[4]);
-        if (taker >= 0
-            && !outputs[static_cast<std::size_t>(taker)].writer->writeRecord(items[0], items[1],
-                                                                             items[2], items[3]))
-            return writeFailed(outputs[static_cast<std::size_t>(taker)]);
+        if (taker < 0)
+            continue;
+        if (const ListInputReader::ItemFault* fault = reader.contentFault(4)) [[unlikely]]
+            return malformed(fault->problem, fault->line, fault->item);
+        Output& output = outputs[static_cast<std::size_t>(taker)];
+        if (!output.writer->writeRecord(items[0], items[1], items[2], items[3]))
+            return writeFailed(output);
     }
     input.close();
 

@@ -29,11 +29,21 @@ private:
     std::size_t m_pos = 0;
 };
 
+// A fault of an item's content, at the item's place in the file.
+struct Fault {
+    FormatProblem problem;
+    std::uint64_t line;
+    std::uint64_t item;
+
+    bool operator==(const Fault&) const = default;
+};
+
 struct Outcome {
     std::vector<std::string> items;
     FormatProblem problem = FormatProblem::None;
     std::uint64_t line = 0;
     std::uint64_t item = 0;
+    std::vector<Fault> faults = {};  // the first of each group that has one
 
     bool operator==(const Outcome&) const = default;
 };
@@ -43,6 +53,8 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
     out << "{";
     for (const std::string& item : o.items)
         out << "[" << item << "]";
+    for (const Fault& f : o.faults)
+        out << " fault " << static_cast<int>(f.problem) << " at " << f.line << ":" << f.item;
     return out << " problem " << static_cast<int>(o.problem) << " at " << o.line << ":" << o.item
                << "}";
 }
@@ -62,6 +74,8 @@ Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
         if (result == ListInputReader::Result::Group) {
             for (std::size_t i = 0; i < group; ++i)
                 outcome.items.emplace_back(items[i]);
+            if (const auto* fault = reader.contentFault(group))
+                outcome.faults.push_back({fault->problem, fault->line, fault->item});
             continue;
         }
         if (result == ListInputReader::Result::FormatError) {
@@ -75,7 +89,10 @@ Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
 
 using Items = std::vector<std::string>;
 
-Outcome items(Items list) { return {std::move(list)}; }
+Outcome items(Items list, std::vector<Fault> faults = {})
+{
+    return {std::move(list), FormatProblem::None, 0, 0, std::move(faults)};
+}
 Outcome problem(Items before, FormatProblem p, std::uint64_t line, std::uint64_t item)
 {
     return {std::move(before), p, line, item};
@@ -111,14 +128,41 @@ const std::vector<Rule>& rules()
         {"UTF-8 mark decoded", "\xEF\xBB\xBFObręb,ł", items({"Obr\xEA" "b", "\xB3"})},
         {"UTF-16LE mark decoded", std::string("\xFF\xFE" "a\0,\0\x05\x01\r\0\n\0", 12), items({"a", "\xB9"})},
         {"UTF-16BE mark decoded", std::string("\xFE\xFF\0a\0,\x01\x05", 8), items({"a", "\xB9"})},
-        {"semicolon would shift columns", "1,a;b", problem({"1"}, P::Semicolon, 1, 2)},
-        {"semicolon in a quoted item", "\"a;b\"", problem({}, P::Semicolon, 1, 1)},
-        {"control character", "1\r\n2,a\x01" "b", problem({"1", "2"}, P::ControlCharacter, 2, 3)},
-        {"NUL byte", std::string("a\0", 2), problem({}, P::ControlCharacter, 1, 1)},
-        {"DEL byte", "a\x7F", problem({}, P::ControlCharacter, 1, 1)},
-        {"byte undefined in Windows-1250", "a\x98", problem({}, P::NotWindows1250, 1, 1)},
-        {"UTF-8 character outside Windows-1250", "\xEF\xBB\xBF" "a,日", problem({"a"}, P::NotWindows1250, 1, 2)},
-        {"broken UTF-8", "\xEF\xBB\xBF" "a\xC3", problem({}, P::NotWindows1250, 1, 1)},
+        // Content faults mark the item and the reading goes on.
+        {"semicolon would shift columns", "1,a;b,c", items({"1", "a;b", "c"}, {{P::Semicolon, 1, 2}})},
+        {"semicolon in a quoted item", "\"a;b\"", items({"a;b"}, {{P::Semicolon, 1, 1}})},
+        {"control character", "1\r\n2,a\x01" "b", items({"1", "2", "a\x01" "b"}, {{P::ControlCharacter, 2, 3}})},
+        {"NUL byte", std::string("a\0", 2), items({std::string("a\0", 2)}, {{P::ControlCharacter, 1, 1}})},
+        {"DEL byte", "a\x7F", items({"a\x7F"}, {{P::ControlCharacter, 1, 1}})},
+        {"the first fault of an item counts", "a\x01;", items({"a\x01;"}, {{P::ControlCharacter, 1, 1}})},
+        {"byte undefined in Windows-1250", "a\x98", items({"a\x98"}, {{P::NotWindows1250, 1, 1}})},
+        {"each item its own fault", "\x81,\x83,\x88,\x90\n\x98",
+         items({"\x81", "\x83", "\x88", "\x90", "\x98"},
+               {{P::NotWindows1250, 1, 1}, {P::NotWindows1250, 1, 2}, {P::NotWindows1250, 1, 3},
+                {P::NotWindows1250, 1, 4}, {P::NotWindows1250, 2, 5}})},
+        // Unicode files: nothing is dropped, whatever cannot be held is marked.
+        {"UTF-8 character outside Windows-1250", "\xEF\xBB\xBF" "a,日", items({"a", "\x81"}, {{P::NotWindows1250, 1, 2}})},
+        {"broken UTF-8", "\xEF\xBB\xBF" "a\xC3", items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 zero width space", "\xEF\xBB\xBF" "1\u200B" "2", items({"1\x81" "2"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 right-to-left override", "\xEF\xBB\xBF" "2\u202E" "34", items({"2\x81" "34"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 second byte order mark", "\xEF\xBB\xBF" "a,\xEF\xBB\xBF" "b", items({"a", "\x81" "b"}, {{P::NotWindows1250, 1, 2}})},
+        {"UTF-8 invisible kind code", "\xEF\xBB\xBF" "W\u200B", items({"W\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 soft hyphen is in the code page", "\xEF\xBB\xBF" "a\u00AD", items({"a\xAD"})},
+        {"UTF-8 C1 control", "\xEF\xBB\xBF" "a\xC2\x81", items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 broken sequences, one mark per broken part", "\xEF\xBB\xBF" "\xC0\xAF,\xED\xA0\x80,\xE2\x82" "x",
+         items({"\x81\x81", "\x81\x81\x81", "\x81" "x"},
+               {{P::NotWindows1250, 1, 1}, {P::NotWindows1250, 1, 2}, {P::NotWindows1250, 1, 3}})},
+        {"UTF-8 beyond the first plane", "\xEF\xBB\xBF" "\xF0\x9F\x98\x80", items({"\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-8 control character", "\xEF\xBB\xBF" "a\x01", items({"a\x01"}, {{P::ControlCharacter, 1, 1}})},
+        {"UTF-16LE zero width space", std::string("\xFF\xFE" "1\0\x0B\x20" "2\0", 8), items({"1\x81" "2"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16BE second byte order mark", std::string("\xFE\xFF\0a\xFE\xFF", 6), items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16LE lone high surrogate", std::string("\xFF\xFE\x00\xD8" "a\0", 6), items({"\x81" "a"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16LE lone low surrogate", std::string("\xFF\xFE" "a\0\x00\xDC", 6), items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16LE surrogate pair is one character", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), items({"\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16LE cut-off last byte", std::string("\xFF\xFE" "a\0b", 5), items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16BE high surrogate at the end", std::string("\xFE\xFF\0a\xD8\0", 6), items({"a\x81"}, {{P::NotWindows1250, 1, 1}})},
+        {"UTF-16LE control character", std::string("\xFF\xFE" "a\0\x7F\0", 6), items({"a\x7F"}, {{P::ControlCharacter, 1, 1}})},
+        {"UTF-16LE Ctrl-Z ends the input", std::string("\xFF\xFE" "a\0\x1A\0" "b\0", 8), items({"a"})},
         {"unclosed quote at line end", "\"abc\r\nd", problem({}, P::UnclosedQuote, 1, 1)},
         {"unclosed quote at file end", "x,\"abc", problem({"x"}, P::UnclosedQuote, 1, 2)},
         {"text after closing quote", "\"a\"b,c", problem({}, P::TextAfterQuote, 1, 1)},
@@ -161,6 +205,18 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
          problem({"1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 1, 7)},
         {"trailing blank lines are no record", "1,2,3,4,W\r\n\r\n  \r\n",
          items({"1", "2", "3", "4", "W"})},
+        // Short lines with room behind them, as the fast path takes them
+        // (never the first record: the first read holds only three bytes).
+        {"quoted items", "0,0,0,0,K\r\n\"1\",\"2,5\",\"\",\" 4 \",\"W\"\r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "2,5", "", " 4 ", "W"})},
+        {"one character between quoted items", "0,0,0,0,K\r\n\"1\"x\"2\",\"3\",\"4\",\"W\"\r\n" + std::string(70, ' '),
+         problem({"0", "0", "0", "0", "K"}, FormatProblem::TextAfterQuote, 2, 6)},
+        {"quoted and plain items, blanks around", "0,0,0,0,K\r\n \"1\" , 2 ,\"3\",4\t, W \r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"})},
+        {"a quote inside a plain item", "0,0,0,0,K\r\n1,a\"b,c\"d,4,W\r\n" + std::string(70, ' '),
+         items({"0", "0", "0", "0", "K", "1", "a\"b", "c\"d", "4", "W"})},
+        {"six items on a line", "0,0,0,0,K\r\n1,2,3,4,W,6\r\n" + std::string(70, ' '),
+         problem({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 2, 12)},
     };
     for (const Case& c : cases) {
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
@@ -170,14 +226,30 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
     }
 }
 
-TEST(ListInput, ItemLengthIsBounded)
+TEST(ListInput, ItemLengthIsBoundedWithoutItsBlanks)
 {
     const std::string longest(kMaxItemBytes, 'x');
-    for (std::size_t block : {std::size_t{7}, ListInputReader::kDefaultBlock}) {
-        SCOPED_TRACE(block);
-        EXPECT_EQ(readAll(longest + ",y", block, 1 << 20), items({longest, "y"}));
-        EXPECT_EQ(readAll("y," + longest + "x", block, 1 << 20),
-                  problem({"y"}, FormatProblem::ItemTooLong, 1, 2));
+    const std::string blanks(3 * kMaxItemBytes, ' ');
+    struct Case {
+        const char* name;
+        std::string input;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"64 KiB", longest + ",y", items({longest, "y"})},
+        {"64 KiB and blanks around it", "y," + blanks + longest + blanks + "\t,z",
+         items({"y", longest, "z"})},
+        {"64 KiB and blanks at the end of the file", longest + blanks, items({longest})},
+        {"64 KiB quoted", "\"" + longest + "\"" + blanks, items({longest})},
+        {"one byte more", "y," + longest + "x", problem({"y"}, FormatProblem::ItemTooLong, 1, 2)},
+        {"one byte more after blanks", longest + blanks + "x", problem({}, FormatProblem::ItemTooLong, 1, 1)},
+        {"blanks inside quotes count", "\"" + longest + " \"", problem({}, FormatProblem::ItemTooLong, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {std::size_t{7}, std::size_t{70000}, ListInputReader::kDefaultBlock}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
+            EXPECT_EQ(readAll(c.input, block, 1 << 20), c.expected);
+        }
     }
 }
 
@@ -187,46 +259,111 @@ TEST(ListInput, ItemLengthIsBounded)
 namespace wsadnik {
 namespace {
 
-// Records read five at a time take a fast path for plain lines; item by item
-// they never do. Both must agree on every file, good or bad.
+// Records read five at a time take a fast path for the common shapes; item by
+// item they never do. Both must agree on every file, good or bad, in every
+// encoding: the same items, the same first fault of each record, the same
+// structural fault at the same place.
+std::string encode(const std::string& windows1250, int encoding)
+{
+    if (encoding == 0)
+        return windows1250;
+    // Windows-1250 bytes of the variants below as Unicode; 0x98 has no
+    // character, so it stands for one Windows-1250 lacks (U+200B).
+    std::u32string text;
+    for (unsigned char byte : windows1250) {
+        switch (byte) {
+        case 0xEA: text += U'ę'; break;
+        case 0xB9: text += U'ą'; break;
+        case 0x98: text += U'\u200B'; break;
+        default: text += char32_t(byte);
+        }
+    }
+    std::string out;
+    for (char32_t c : text) {
+        if (encoding == 1) {
+            if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | c >> 6);
+                out += char(0x80 | (c & 0x3F));
+            } else {
+                out += char(0xE0 | c >> 12);
+                out += char(0x80 | (c >> 6 & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        } else {
+            const char high = char(c >> 8), low = char(c & 0xFF);
+            out += encoding == 2 ? std::string{low, high} : std::string{high, low};
+        }
+    }
+    const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    return marks[encoding] + out;
+}
+
+// Item by item never groups, so the first fault of each record is found by hand.
+Outcome asRecords(Outcome one, const Outcome& five)
+{
+    Outcome expected = one;
+    expected.items.resize(one.items.size() - one.items.size() % 5);
+    expected.faults.clear();
+    std::size_t record = SIZE_MAX;
+    for (const Fault& fault : one.faults) {
+        const std::size_t at = (fault.item - 1) / 5;
+        if (at != record && at < expected.items.size() / 5)
+            expected.faults.push_back(fault);
+        record = at;
+    }
+    if (one.problem == FormatProblem::None && one.items.size() % 5 != 0) {
+        EXPECT_EQ(five.problem, FormatProblem::EndInsideRecord);
+        expected.problem = five.problem;
+        expected.line = five.line;
+        expected.item = one.items.size() + 1;
+    }
+    return expected;
+}
+
 TEST(ListInput, FastPathAgreesWithTheGeneralRules)
 {
     const char* const itemVariants[] = {
-        "1", "5512345.12", "", " 2", "3 ", "\"4\"", "\"a,b\"", "a\tb", "Obr\xEA" "b", "0012.50",
-        "W", "w", "TV", "x;y", "\x01", "\x98", "\"q\"x", "\"open", "ab\"c", "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9"};
-    const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n"};
+        // Clean: plain, blanks around, quoted.
+        "1", "5512345.12", "", " 2", "3 ", "\t7 \t", "\"4\"", " \"5\" ", "\"a,b\"", "a\tb",
+        "Obr\xEA" "b", "0012.50", "W", "w", " W", "\"W\"", "TV", "tV ", "\"\"", "  ",
+        "\" x \"", "\"a,b,c,d\"", "a\"b\"c", "ab\"c", "a!b",
+        "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9",
+        // Faulty content, then faulty structure.
+        "x;y", "\x01", "\x98", "\"\x98\"", "\"a;\"",
+        "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\"", "\"a\"x\"b\""};
+    constexpr std::uint32_t kClean = 27;
+    constexpr std::uint32_t kGoodStructure = 32;
+    const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n", " \r\n"};
     std::uint32_t seed = 12345;
     const auto random = [&seed](std::uint32_t below) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % below;
     };
-    for (int file = 0; file < 300; ++file) {
+    for (int file = 0; file < 600; ++file) {
         std::string text;
         const int records = 1 + static_cast<int>(random(40));
-        const bool clean = file % 3 == 0;  // mostly well-formed files too
+        // Well-formed files, files with bad content only, and any.
+        const std::uint32_t variants = file % 3 == 0 ? kClean
+            : file % 3 == 1                          ? kGoodStructure
+                                                     : std::size(itemVariants);
         for (int r = 0; r < records; ++r) {
             for (int i = 0; i < 5; ++i) {
-                const std::uint32_t pick = clean ? random(13) : random(std::size(itemVariants));
-                text += itemVariants[pick];
-                text += i < 4 ? (random(30) == 0 ? "\r\n" : ",") : "";
+                text += itemVariants[random(variants)];
+                text += i < 4 ? (random(30) == 0 ? "\r\n" : random(4) == 0 ? ", " : ",") : "";
             }
-            text += clean ? "\r\n" : lineEnds[random(std::size(lineEnds))];
+            text += file % 3 != 2 ? (random(2) ? "\r\n" : "\n") : lineEnds[random(std::size(lineEnds))];
         }
+        const int encoding = file % 8 < 4 ? file % 8 : 0;
+        const std::string bytes = encode(text, encoding);
         for (std::size_t block : {std::size_t{16}, std::size_t{61}, ListInputReader::kDefaultBlock}) {
-            SCOPED_TRACE(testing::Message() << "file " << file << ", block " << block);
-            const Outcome one = readAll(text, block, 1 << 20, false);
-            const Outcome five = readAll(text, block, 1 << 20, true);
-            // Records take whole groups of five; item by item reads on to the
-            // problem itself or the end.
-            Outcome expected = one;
-            expected.items.resize(one.items.size() - one.items.size() % 5);
-            if (one.problem == FormatProblem::None && one.items.size() % 5 != 0) {
-                EXPECT_EQ(five.problem, FormatProblem::EndInsideRecord);
-                expected.problem = five.problem;
-                expected.line = five.line;
-                expected.item = one.items.size() + 1;
-            }
-            ASSERT_EQ(five, expected);
+            SCOPED_TRACE(testing::Message() << "file " << file << ", encoding " << encoding
+                                            << ", block " << block);
+            const Outcome one = readAll(bytes, block, 1 << 20, false);
+            const Outcome five = readAll(bytes, block, 1 << 20, true);
+            ASSERT_EQ(five, asRecords(one, five));
         }
     }
 }

@@ -162,7 +162,6 @@ TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
     const Case cases[] = {
         {"seven items", "1,2,3,4,W\r\n5,6\r\n", FormatProblem::EndInsideRecord, 2, 8},
         {"semicolon in an item", "1,2;5,3,4,W\r\n", FormatProblem::Semicolon, 1, 2},
-        {"semicolon in another kind's record", "1,2,3,4,W\r\n1,2,3,4;,K\r\n", FormatProblem::Semicolon, 2, 9},
         {"line break injected by a control character", "1,2,3,4\x0B" "5,W\r\n", FormatProblem::ControlCharacter, 1, 4},
         {"unclosed quote", "\"1,2,3,4,W\r\n", FormatProblem::UnclosedQuote, 1, 1},
         {"text after a quote", "\"1\"x,2,3,4,W\r\n", FormatProblem::TextAfterQuote, 1, 1},
