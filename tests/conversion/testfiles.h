@@ -10,7 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace wsadnik::test {
 
@@ -40,6 +45,12 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(m_root / "wsad", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
+#ifdef _WIN32
+        // Windows deletes no file that carries the read-only mark.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+#endif
         std::filesystem::remove_all(m_root, ignored);
     }
     AppFolder(const AppFolder&) = delete;
