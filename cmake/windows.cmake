@@ -16,7 +16,8 @@ if(CMAKE_CROSSCOMPILING)
     # Tests and the converter run under wine, in a wine prefix of this build
     # folder, with Qt's and the compiler's DLLs on its PATH.
     find_program(WSADNIK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-    if(WSADNIK_WINE)
+    find_program(WSADNIK_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+    if(WSADNIK_WINE AND WSADNIK_WINESERVER)
         set(WSADNIK_WINE_DLLS "${WSADNIK_QT_WINDOWS}/bin")
         configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
                        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The Windows converter (under wine) and the Linux converter must agree on
+# every input: the same exit code and the same batch files, byte for byte.
+# Inputs: the sample, a generated file of 10,000 records, every fuzz corpus
+# file; each for every kind and for `all`.
+#   Usage: scripts/windows-compare.sh [LINUX_CONVERT [WINDOWS_BUILD]]
+#   defaults: build/dev/app/wsadnik-convert, build/windows
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux=$(realpath "${1:-$root/build/dev/app/wsadnik-convert}")
+winbuild=$(realpath "${2:-$root/build/windows}")
+windows=$winbuild/app/wsadnik-convert.exe
+wine=$winbuild/wine-run.sh
+[ -x "$linux" ] && [ -f "$windows" ] && [ -x "$wine" ] || {
+    echo "needs $linux, $windows and $wine" >&2; exit 1; }
+
+work=$(mktemp -d "$winbuild/compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/inputs"
+
+# A generated file: every kind's spellings, Windows-1250 letters (\243 is
+# "Ł"), quoted items, CR LF.
+awk 'BEGIN {
+    split("CO co Co cO e E g G K k T t TV tv Tv tV W w I i", codes, " ");
+    for (i = 1; i <= 10000; i++)
+        printf "%s%d, %d.%02d,%d.%02d,\"%d.5\",%s\r\n", (i % 10 ? "" : "P\243-"), i,
+               5000000 + i * 7, i % 100, 4000000 + i * 13, (i * 3) % 100, 100 + i % 50,
+               codes[1 + i % 20];
+}' > "$work/inputs/generated-10000.txt"
+cp "$root/samples/punkty.txt" "$work/inputs/sample.txt"
+for file in "$root"/fuzz/corpus/*; do
+    cp "$file" "$work/inputs/corpus-$(basename "$file")"
+done
+
+# One wine server for all the runs instead of one per run.
+export WSADNIK_WINEPREFIX=${WSADNIK_WINEPREFIX:-$winbuild/wineprefix}
+WINEPREFIX=$WSADNIK_WINEPREFIX /usr/lib/wine/wineserver -p 60 2>/dev/null || true
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+kinds=(CO E G K T TV W I all)
+failed=0
+runs=0
+for input in "$work"/inputs/*; do
+    for kind in "${kinds[@]}"; do
+        for side in linux windows; do
+            rm -rf "$work/$side"
+            mkdir -p "$work/$side/wsad"
+            # An earlier batch file, to show a refused run leaves it alone.
+            printf 'earlier\r\n' > "$work/$side/wsad/woda.wsd"
+        done
+        set +e
+        "$linux" --app-folder "$work/linux" --kind "$kind" --kerg K-12/04 --precinct 'Łaźniki' \
+            "$input" > "$work/linux.out" 2> "$work/linux.err"
+        linux_code=$?
+        "$wine" "$windows" --app-folder "$(winpath "$work/windows")" --kind "$kind" \
+            --kerg K-12/04 --precinct 'Łaźniki' "$(winpath "$input")" \
+            > "$work/windows.out" 2> "$work/windows.err"
+        windows_code=$?
+        set -e
+        runs=$((runs + 1))
+        what="$(basename "$input") --kind $kind"
+        if [ "$linux_code" != "$windows_code" ]; then
+            echo "DIFFERENT exit code: $what: Linux $linux_code, Windows $windows_code"
+            failed=1
+        fi
+        if ! diff -r "$work/linux/wsad" "$work/windows/wsad" > "$work/diff" 2>&1; then
+            echo "DIFFERENT batch files: $what"
+            head -5 "$work/diff"
+            failed=1
+        fi
+    done
+done
+echo "compared $runs runs on $(ls "$work/inputs" | wc -l) inputs"
+if [ "$failed" -ne 0 ]; then
+    echo "Windows and Linux converters disagree" >&2
+    exit 1
+fi
+echo "Windows and Linux converters agree byte for byte"
