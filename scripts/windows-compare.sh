@@ -34,7 +34,8 @@ done
 
 # One wine server for all the runs instead of one per run.
 export WSADNIK_WINEPREFIX=${WSADNIK_WINEPREFIX:-$winbuild/wineprefix}
-WINEPREFIX=$WSADNIK_WINEPREFIX /usr/lib/wine/wineserver -p 60 2>/dev/null || true
+WINEPREFIX=$WSADNIK_WINEPREFIX "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -p 60 \
+    2>/dev/null || true
 
 winpath() { echo "Z:${1//\//\\}"; }
 
@@ -62,6 +63,7 @@ for input in "$work"/inputs/*; do
         what="$(basename "$input") --kind $kind"
         if [ "$linux_code" != "$windows_code" ]; then
             echo "DIFFERENT exit code: $what: Linux $linux_code, Windows $windows_code"
+            cat "$work/linux.out" "$work/linux.err" "$work/windows.out" "$work/windows.err"
             failed=1
         fi
         if ! diff -r "$work/linux/wsad" "$work/windows/wsad" > "$work/diff" 2>&1; then
