@@ -12,10 +12,19 @@ step() { echo "== windows: $1 ($(( $(date +%s) - start )) s)"; }
 
 step "packages"
 scripts/setup.sh g++-mingw-w64-x86-64-posix qt6-base-dev-tools wine64 \
-    xvfb openbox xdotool imagemagick unzip
+    xvfb openbox xdotool imagemagick unzip icoutils
 
 step "build and ZIP"
 scripts/windows-build.sh --all
+
+step "icon and version information in both programs"
+version=$(sed -n 's/^project(Wsadnik VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for exe in build/windows/app/wsadnik.exe build/windows/app/wsadnik-convert.exe; do
+    resources=$(wrestool -l "$exe")
+    grep -q 'type=group_icon' <<<"$resources" || { echo "$exe carries no icon" >&2; exit 1; }
+    strings=$(wrestool -x --raw --type=16 "$exe" | strings -el)
+    grep -qx "$version" <<<"$strings" || { echo "$exe carries no version $version" >&2; exit 1; }
+done
 
 step "tests under wine"
 ctest --preset windows
