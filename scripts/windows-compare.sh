@@ -27,6 +27,25 @@ awk 'BEGIN {
                5000000 + i * 7, i % 100, 4000000 + i * 13, (i * 3) % 100, 100 + i % 50,
                codes[1 + i % 20];
 }' > "$work/inputs/generated-10000.txt"
+# Unicode point files: what the two code page converters must agree on.
+unicode() { printf '%s' "$2" | iconv -f UTF-8 -t "$1"; }
+{ printf '\xef\xbb\xbf'; printf '1,2,3,4,W\r\nŁąkę,żółć,Gęś,jaźń,w\r\n€„”,–—,±×,ß,W\r\n'; } \
+    > "$work/inputs/unicode-utf8-polish.txt"
+{ printf '\xff\xfe'; unicode UTF-16LE $'Łąkę,żółć,Gęś,jaźń,W\r\n1,2,3,4,K\r\n'; } \
+    > "$work/inputs/unicode-utf16le-polish.txt"
+{ printf '\xfe\xff'; unicode UTF-16BE $'Łąkę,żółć,Gęś,jaźń,W\r\n'; } \
+    > "$work/inputs/unicode-utf16be-polish.txt"
+{ printf '\xef\xbb\xbf'; printf 'Łódź,ф,3,4,W\r\n'; } > "$work/inputs/unicode-utf8-cyrillic.txt"
+{ printf '\xef\xbb\xbf'; printf '1,2\xc5,3,4,W\r\n'; } > "$work/inputs/unicode-utf8-broken.txt"
+{ printf '\xef\xbb\xbf'; printf '1,2,\xed\xa0\x80,4,W\r\n'; } > "$work/inputs/unicode-utf8-surrogate.txt"
+{ printf '\xff\xfe'; unicode UTF-16LE $'1,2,3,4,W\r\n5,6,7,8,\U0001F600\r\n'; } \
+    > "$work/inputs/unicode-utf16le-emoji.txt"
+{ printf '\xff\xfe'; unicode UTF-16LE $'1,2,3,4,W\r\n'; printf '\x00\xd8,\x00'; } \
+    > "$work/inputs/unicode-utf16le-lone-surrogate.txt"
+{ printf '\xff\xfe'; unicode UTF-16LE $'1,2,3,4,W\r\n'; printf 'x'; } > "$work/inputs/unicode-utf16le-odd.txt"
+# Invisible characters Windows-1250 cannot hold: refused, never dropped.
+{ printf '\xef\xbb\xbf'; printf '1,2\u200b,3,4,W\r\n'; } > "$work/inputs/unicode-utf8-zero-width.txt"
+{ printf '\xef\xbb\xbf'; printf '1,2,3\ufeff,4,W\r\n'; } > "$work/inputs/unicode-utf8-inner-bom.txt"
 cp "$root/samples/punkty.txt" "$work/inputs/sample.txt"
 for file in "$root"/fuzz/corpus/*; do
     cp "$file" "$work/inputs/corpus-$(basename "$file")"
