@@ -104,8 +104,13 @@ picker=$(window '^Commander$')
 shot picker 600 520
 click "$picker" 246 48                   # punkty.txt in load\
 xdotool click --repeat 2 --delay 80 1    # double-click
-sleep 1.5
+for _ in $(seq 40); do
+    [ -f "$app/wsad/woda.wsd" ] && break
+    sleep 0.5
+done
 [ -f "$app/wsad/woda.wsd" ] || fail "no wsad\\woda.wsd after the double-click"
+# The message box "Dane zapisano w pliku …" stands over the picker.
+timeout 30 xdotool search --sync --onlyvisible --name '^Wsadnik$' >/dev/null || fail "no message after saving"
 shot saved 600 520
 keys Return                              # OK
 chooser=$(window '^Wyb')
