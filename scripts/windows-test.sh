@@ -29,15 +29,15 @@ done
 step "tests under wine"
 ctest --preset windows
 
+step "the window program's road under wine"
+scripts/windows-road.sh
+
 step "byte comparison with the Linux converter"
 if [ ! -x build/dev/app/wsadnik-convert ]; then
     cmake --preset dev >/dev/null
     nice cmake --build --preset dev -j2 --target wsadnik-convert
 fi
 scripts/windows-compare.sh build/dev/app/wsadnik-convert build/windows
-
-step "the window program's road under wine"
-scripts/windows-road.sh
 
 elapsed=$(( $(date +%s) - start ))
 echo "== windows: all passed in $((elapsed / 60)) min $((elapsed % 60)) s"
