@@ -30,7 +30,8 @@ if(WIN32)
             execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                             OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
             if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
-                find_file(found_${dll} ${dll} PATHS ${WSADNIK_QT_WINDOWS}/bin
+                get_filename_component(compiler_bin ${CMAKE_CXX_COMPILER} DIRECTORY)
+                find_file(found_${dll} ${dll} PATHS ${compiler_bin} ${WSADNIK_QT_WINDOWS}/bin
                           /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin)
                 set(found ${found_${dll}})
             endif()
