@@ -12,12 +12,20 @@
 
 #ifdef _WIN32
 #include <process.h>
-#define getpid _getpid
 #else
 #include <unistd.h>
 #endif
 
 namespace wsadnik::test {
+
+inline int processId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
 
 // Every name in a folder, sorted: proves no temporary file is left behind.
 inline std::vector<std::string> folderNames(const std::filesystem::path& folder)
@@ -36,7 +44,7 @@ public:
     {
         static int serial = 0;
         m_root = std::filesystem::temp_directory_path()
-            / ("wsadnik-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+            / ("wsadnik-test-" + std::to_string(processId()) + "-" + std::to_string(++serial));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "wsad");
     }
