@@ -7,22 +7,52 @@ set(WSADNIK_PACKAGE_ROOT .)
 
 if(TARGET wsadnik)
     install(TARGETS wsadnik RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT})
-    if(WIN32 AND COMMAND qt_generate_deploy_app_script)
-        # Windows has no system Qt: its libraries and plugins go beside the program.
-        qt_generate_deploy_app_script(TARGET wsadnik OUTPUT_SCRIPT wsadnik_deploy
-                                      NO_UNSUPPORTED_PLATFORM_ERROR)
-        install(SCRIPT ${wsadnik_deploy})
-    endif()
 endif()
+install(TARGETS wsadnik-convert RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT})
 
 if(WIN32)
-    # Nor a system ICU: the DLLs the converter loads travel with it.
-    install(TARGETS wsadnik-convert RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT}
-            RUNTIME_DEPENDENCIES
-                PRE_EXCLUDE_REGEXES "api-ms-.*" "ext-ms-.*"
-                POST_EXCLUDE_REGEXES ".*[Ss]ystem32/.*")
-else()
-    install(TARGETS wsadnik-convert RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT})
+    # Windows has no system Qt nor compiler runtime: the DLLs the programs
+    # load go beside them, named one by one so that nothing else comes along.
+    if(TARGET wsadnik)
+        install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+                DESTINATION ${WSADNIK_PACKAGE_ROOT})
+        install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+                DESTINATION ${WSADNIK_PACKAGE_ROOT}/platforms)
+        # The native look of buttons and lists.
+        if(TARGET Qt6::QWindowsVistaStylePlugin)
+            install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
+                    DESTINATION ${WSADNIK_PACKAGE_ROOT}/styles)
+        endif()
+    endif()
+    if(MINGW)
+        set(WSADNIK_RUNTIME_DLLS)
+        foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                            OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
+                get_filename_component(compiler_bin ${CMAKE_CXX_COMPILER} DIRECTORY)
+                find_file(found_${dll} ${dll} PATHS ${compiler_bin} ${WSADNIK_QT_WINDOWS}/bin
+                          /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin)
+                set(found ${found_${dll}})
+            endif()
+            if(NOT found)
+                message(FATAL_ERROR "The portable archive needs ${dll}, found nowhere")
+            endif()
+            list(APPEND WSADNIK_RUNTIME_DLLS ${found})
+        endforeach()
+        install(FILES ${WSADNIK_RUNTIME_DLLS} DESTINATION ${WSADNIK_PACKAGE_ROOT})
+        # Debian's runtime DLLs carry their debugging symbols: 20 MB of libstdc++ alone.
+        if(CMAKE_STRIP)
+            foreach(dll ${WSADNIK_RUNTIME_DLLS})
+                get_filename_component(name ${dll} NAME)
+                install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WSADNIK_PACKAGE_ROOT}/${name}\")")
+            endforeach()
+        endif()
+    elseif(MSVC)
+        set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION ${WSADNIK_PACKAGE_ROOT})
+        include(InstallRequiredSystemLibraries)
+    endif()
 endif()
 
 # An empty wsad/ has to exist in the archive too: the run does not create it.
@@ -44,7 +74,11 @@ endif()
 set(CPACK_PACKAGE_NAME wsadnik)
 set(CPACK_PACKAGE_VENDOR Wsadnik)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Punkty ZUDP na pliki wsadu")
-set(CPACK_PACKAGE_FILE_NAME wsadnik-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
+if(WIN32)
+    set(CPACK_PACKAGE_FILE_NAME wsadnik-${PROJECT_VERSION}-win64)
+else()
+    set(CPACK_PACKAGE_FILE_NAME wsadnik-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME})
+endif()
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)

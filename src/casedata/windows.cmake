@@ -1,5 +1,5 @@
 # The case data dialog and the case data it leaves for every conversion.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(wsadnik_casedata STATIC
     ${CMAKE_CURRENT_LIST_DIR}/module1.cpp

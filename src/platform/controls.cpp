@@ -3,7 +3,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#ifdef WSADNIK_NO_SVG
+#include <QFile>
+#include <QFileInfo>
+#else
 #include <QSvgRenderer>
+#endif
 
 #include <algorithm>
 
@@ -46,6 +51,18 @@ QString SortedListBox::Text() const
 
 QIcon svgIcon(const QString& file)
 {
+#ifdef WSADNIK_NO_SVG
+    // Without Qt SVG the picture comes rendered: png/<name>-<size>.png beside it.
+    QIcon icon;
+    const QString stem = file.left(file.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("png/") +
+                         QFileInfo(file).completeBaseName();
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString png = QStringLiteral("%1-%2.png").arg(stem).arg(size);
+        if (QFile::exists(png))
+            icon.addFile(png);
+    }
+    return icon;
+#else
     QSvgRenderer renderer(file);
     QIcon icon;
     if (!renderer.isValid())
@@ -59,6 +76,7 @@ QIcon svgIcon(const QString& file)
         icon.addPixmap(pixmap);
     }
     return icon;
+#endif
 }
 
 }  // namespace wsadnik::platform

@@ -1,6 +1,6 @@
 # Qt side of the platform layer: message boxes, windows and their rules,
 # geometry in twips, the controls the windows are built from.
-find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(wsadnik_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/messagebox.cpp
@@ -12,4 +12,9 @@ add_library(wsadnik_platform STATIC
 )
 set_target_properties(wsadnik_platform PROPERTIES AUTOMOC ON)
 target_include_directories(wsadnik_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(wsadnik_platform PUBLIC Qt6::Widgets Qt6::Svg wsadnik_files)
+target_link_libraries(wsadnik_platform PUBLIC Qt6::Widgets wsadnik_files)
+if(WSADNIK_SVG)
+    target_link_libraries(wsadnik_platform PUBLIC Qt6::Svg)
+else()
+    target_compile_definitions(wsadnik_platform PUBLIC WSADNIK_NO_SVG)
+endif()

@@ -5,7 +5,11 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPainter>
+#ifdef WSADNIK_NO_SVG
+#include <QImage>
+#else
 #include <QSvgRenderer>
+#endif
 #include <QVBoxLayout>
 
 namespace wsadnik {
@@ -16,7 +20,11 @@ namespace {
 class MapBackground : public QWidget {
 public:
     explicit MapBackground(QWidget* parent)
+#ifdef WSADNIK_NO_SVG
+        : QWidget(parent), m_map(QStringLiteral(":/png/worldmap.png"))
+#else
         : QWidget(parent), m_map(QStringLiteral(":/worldmap.svg"))
+#endif
     {
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Dark);  // Qt's application-workspace colour
@@ -25,18 +33,34 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+#ifdef WSADNIK_NO_SVG
+        if (m_map.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSizeF size = m_map.size();
+#else
         if (!m_map.isValid())
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QSizeF size = m_map.defaultSize();
+#endif
         size.scale(rect().size(), Qt::KeepAspectRatio);
         const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+#ifdef WSADNIK_NO_SVG
+        painter.drawImage(target, m_map);
+#else
         m_map.render(&painter, target);
+#endif
     }
 
 private:
+#ifdef WSADNIK_NO_SVG
+    QImage m_map;
+#else
     QSvgRenderer m_map;
+#endif
 };
 
 }  // namespace

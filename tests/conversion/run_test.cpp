@@ -7,10 +7,12 @@
 #include <csignal>
 #include <filesystem>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace wsadnik {
 namespace {
@@ -183,6 +185,7 @@ TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
     }
 }
 
+#ifndef _WIN32  // FIFOs and /dev; Windows has its own cases
 TEST(ConversionRun, FailuresAreToldAndTouchNothing)
 {
     AppFolder app;
@@ -217,6 +220,7 @@ TEST(ConversionRun, FailuresAreToldAndTouchNothing)
         EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
     }
 }
+#endif
 
 TEST(ConversionRun, ReadOnlyBatchFileIsNotReplaced)
 {
@@ -260,6 +264,7 @@ TEST(ConversionRun, MissingOrBlockedBatchFolderIsTold)
     }
 }
 
+#ifndef _WIN32  // fork and file size limits
 // A full disk, as a file size limit: writes fail with EFBIG instead of a signal.
 TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
 {
@@ -288,6 +293,7 @@ TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
     EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
+#endif
 
 TEST(ConversionRun, CaseDataThatWouldShiftColumnsIsRefused)
 {

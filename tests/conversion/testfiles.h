@@ -10,9 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace wsadnik::test {
+
+inline int processId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return ::getpid();
+#endif
+}
 
 // Every name in a folder, sorted: proves no temporary file is left behind.
 inline std::vector<std::string> folderNames(const std::filesystem::path& folder)
@@ -31,7 +44,7 @@ public:
     {
         static int serial = 0;
         m_root = std::filesystem::temp_directory_path()
-            / ("wsadnik-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+            / ("wsadnik-test-" + std::to_string(processId()) + "-" + std::to_string(++serial));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root / "wsad");
     }
@@ -40,6 +53,12 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(m_root / "wsad", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
+#ifdef _WIN32
+        // Windows deletes no file that carries the read-only mark.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+#endif
         std::filesystem::remove_all(m_root, ignored);
     }
     AppFolder(const AppFolder&) = delete;
