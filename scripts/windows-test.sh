@@ -29,6 +29,9 @@ done
 step "tests under wine"
 ctest --preset windows
 
+step "the file layer's replace under wine"
+tests/wine/run-files-check.sh
+
 step "the window program's road under wine"
 scripts/windows-road.sh
 
