@@ -67,8 +67,6 @@ int convert(const cli::Request& request)
     case ConversionOutcome::Saved:
         return cli::kExitSaved;
     case ConversionOutcome::FormatError:
-        std::cerr << "Wiersz " << result.line << ", element " << result.item << ": "
-                  << describe(result.problem) << "\n";
         return cli::kExitFormatError;
     case ConversionOutcome::Failed:
         // The core keeps silent only for a folder given as input, as the

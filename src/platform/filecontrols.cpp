@@ -104,7 +104,17 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent)
     // The drive of the current folder, as the desktop's own drive lists start.
     const int current = findData(QStorageInfo(QDir::currentPath()).rootPath());
     setCurrentIndex(current >= 0 ? current : 0);
-    connect(this, &QComboBox::activated, this, &DriveList::Change);
+    m_shown = Drive();
+    connect(this, &QComboBox::activated, this, &DriveList::choose);
+}
+
+void DriveList::choose()
+{
+    // Choosing the drive shown again would send the folders to its root.
+    if (Drive() == m_shown)
+        return;
+    m_shown = Drive();
+    emit Change();
 }
 
 QString DriveList::Drive() const { return currentData().toString(); }

@@ -33,7 +33,13 @@ public:
     static bool isReady(const QString& root);
 
 signals:
+    // Only when the chosen drive differs from the one shown before.
     void Change();
+
+private:
+    void choose();
+
+    QString m_shown;
 };
 
 // The folders above the current path and the sub-folders below it. Setting
