@@ -41,22 +41,25 @@ protected:
 
     // A fixed border: the user cannot resize the window.
     void setFixedBorder() { m_fixedBorder = true; }
-    // The window goes back to its place when the user moves it.
+    // The window goes back to its place when the user moves it, and keeps its
+    // size: the desktop offers no maximise.
     void setFixedInPlace() { m_fixedInPlace = true; }
     // The frame's close request is refused (a window without control box).
     void refuseFrameClose() { m_refuseFrameClose = true; }
 
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend Form* showForm(const QString& name);
     friend void closeForm(const QString& name);
+    friend class FrameWatch;
 
-    void fitOuterSize();
-    QMargins frameMargins() const;
+    // Sizes and centres the window by the frame the desktop will draw round
+    // it, learnt before the window shows.
+    void fitOuterSize(const QMargins& frame);
+    void openMenuBar();
 
     QString m_name;
     QSize m_outer;  // pixels
@@ -64,7 +67,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QMargins m_frame;
     QSize m_extent;  // of the placed controls, pixels
-    QPoint m_home;
+    QRect m_home;    // of the client area
     bool m_fixedBorder = false;
     bool m_fixedInPlace = false;
     bool m_refuseFrameClose = false;
@@ -94,5 +97,9 @@ bool programEnded();
 void setProgramEndHandler(std::function<void()> handler);
 // Destroys every window without unload handlers and forgets the end.
 void resetForms();
+
+// The frame the desktop draws round a window, as its window manager tells it
+// (empty without a window manager, and off X11).
+QMargins desktopFrame(const QWidget* window);
 
 }  // namespace wsadnik::platform
