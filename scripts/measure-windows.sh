@@ -58,8 +58,13 @@ expected() {                                            # outer size in twips
     esac
 }
 window() {
-    local id
-    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    local id='' tries=$(( ${2:-20} * 10 ))
+    # A search can trip over a window that closes meanwhile; it is repeated.
+    for _ in $(seq "$tries"); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
     [ -n "$id" ] || { echo "window '$1' did not show" >&2; import -window root "${TMPDIR:-/tmp}/measure-windows-failed.png" 2>/dev/null; exit 1; }
     echo "$id"
 }

@@ -137,6 +137,10 @@ bool DriveList::isReady(const QString& root)
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Open and closed folders alike: one icon size, one row height.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(icon, icon));
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, &FolderList::open);
 }
 
@@ -235,7 +239,33 @@ void FileList::show(const QStringList& names)
 {
     m_model->setStringList(names);
     m_listed = true;
+    if (hasFocus())
+        selectCurrent();
     emit listed();
+}
+
+void FileList::selectCurrent()
+{
+    if (m_model->rowCount() == 0 || !selectionModel()->selectedIndexes().isEmpty())
+        return;
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : m_model->index(0, 0);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void FileList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    selectCurrent();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (!FileName().isEmpty())
+            emit DblClick();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 QString FileList::FileName() const

@@ -87,10 +87,18 @@ public:
     int fileCount() const;
 
 signals:
+    // A double-click on a file, or Enter on it.
     void DblClick();
     void listed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    // A list the user comes into has a file selected, ready for Enter.
+    void selectCurrent();
+
     void show(const QStringList& names);
 
     QString m_path;

@@ -4,13 +4,18 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +38,17 @@
 namespace wsadnik::platform {
 
 namespace {
+
+// Elsewhere the platform knows the frame once the window exists.
+QMargins platformFrame(QWidget* window)
+{
+    window->winId();
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMarginsF frame = QMarginsF(handle->frameMargins()) * handle->devicePixelRatio();
+    return frame.toMargins();
+}
 
 #ifdef WSADNIK_XCB
 // The window manager draws the frame, and tells its size only through the
@@ -98,12 +114,21 @@ bool windowManagerSupports(xcb_connection_t* x, const char* name)
 
 // The frame the window will get, or none when the window manager will not say
 // before mapping; then the frame is learnt when it is set (FrameWatch).
-std::optional<QMargins> awaitFrame(QWidget* window)
+std::optional<QMargins> awaitFrame(QWidget* window, bool noControlBox)
 {
     xcb_connection_t* x = x11();
-    if (!x || !windowManagerRuns(x))
+    if (!x)
+        return platformFrame(window);
+    if (!windowManagerRuns(x))
         return QMargins();
     const auto id = xcb_window_t(window->winId());
+    if (noControlBox) {
+        // Motif hints that name the decorations too: a title and a border,
+        // moving only. Without them a window manager adds its default buttons.
+        const std::uint32_t hints[5] = {1 | 2, 4, 2 | 8, 0, 0};  // functions, decorations; move; border, title
+        const xcb_atom_t motif = atom(x, "_MOTIF_WM_HINTS");
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
+    }
     if (const auto known = frameExtents(x, id))
         return known;
     if (!windowManagerSupports(x, "_NET_REQUEST_FRAME_EXTENTS"))
@@ -126,7 +151,7 @@ std::optional<QMargins> awaitFrame(QWidget* window)
     return std::nullopt;
 }
 #else
-std::optional<QMargins> awaitFrame(QWidget*) { return QMargins(); }
+std::optional<QMargins> awaitFrame(QWidget* window, bool) { return platformFrame(window); }
 #endif
 
 struct Registry {
@@ -178,6 +203,27 @@ void checkLastWindowLater()
         },
         Qt::QueuedConnection);
 }
+
+// Shows the item that the keyboard has reached on the menu bar: some styles
+// highlight a bar item only while its menu is pressed open.
+class MenuBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem reached = *item;
+                reached.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &reached, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
 
 }  // namespace
 
@@ -231,9 +277,9 @@ QMargins desktopFrame(const QWidget* window)
 #ifdef WSADNIK_XCB
     if (xcb_connection_t* x = x11(); x && window->internalWinId())
         return frameExtents(x, xcb_window_t(window->internalWinId())).value_or(QMargins());
-#else
-    Q_UNUSED(window);
 #endif
+    if (const QWindow* handle = window->windowHandle())
+        return (QMarginsF(handle->frameMargins()) * handle->devicePixelRatio()).toMargins();
     return {};
 }
 
@@ -255,6 +301,9 @@ QMenuBar* Form::menuBar()
         m_menuBar = new QMenuBar(this);
         // Kept inside the window so that commands stand directly on its bar.
         m_menuBar->setNativeMenuBar(false);
+        auto* style = new MenuBarStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(m_menuBar);
+        m_menuBar->setStyle(style);
         layout()->setMenuBar(m_menuBar);
         // F10 opens the bar as Alt does, as on the desktop the program came from.
         auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -263,10 +312,19 @@ QMenuBar* Form::menuBar()
     return m_menuBar;
 }
 
+void Form::setFixedInPlace()
+{
+    m_fixedInPlace = true;
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
 void Form::openMenuBar()
 {
     // The bar enters its keyboard mode, first item highlighted, on a lone Alt.
-    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &override);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(this, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QCoreApplication::sendEvent(this, &release);
@@ -383,7 +441,7 @@ Form* showForm(const QString& name)
     FrameWatch::install();
     // Fixed first: the window manager frames a fixed window differently.
     form->fitOuterSize(QMargins());
-    const std::optional<QMargins> frame = awaitFrame(form);
+    const std::optional<QMargins> frame = awaitFrame(form, form->m_refuseFrameClose);
     form->fitOuterSize(frame.value_or(QMargins()));
     form->show();
     form->raise();

@@ -42,8 +42,8 @@ protected:
     // A fixed border: the user cannot resize the window.
     void setFixedBorder() { m_fixedBorder = true; }
     // The window goes back to its place when the user moves it, and keeps its
-    // size: the desktop offers no maximise.
-    void setFixedInPlace() { m_fixedInPlace = true; }
+    // size: the frame offers no maximise.
+    void setFixedInPlace();
     // The frame's close request is refused (a window without control box).
     void refuseFrameClose() { m_refuseFrameClose = true; }
 
