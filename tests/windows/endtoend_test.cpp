@@ -112,6 +112,27 @@ private slots:
                  "#_KONIEC\r\n");
     }
 
+    // With a picker open, "Punkty" opens the dialog; closing the picker brings
+    // back the chooser, which closes the dialog and so writes empty case data.
+    void emptyCaseDataLeftByTheWindowsIsRefused()
+    {
+        test::openPicker();
+        test::trigger("MDIForm1", "Command1(1)");
+        QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "Ladowacz"}));
+        openForm("Lista_plik_w")->close();  // the frame's close button
+        test::settle();
+        QCOMPARE(openForms(), QStringList{"Ewmapa"});
+        QCOMPARE(Module1::CaseSuffix(), std::string(";;;"));
+
+        test::trigger("Ewmapa", "Command12");
+        test::ModalBoxPresser presser(QMessageBox::Ok);
+        test::doubleClickFile("Lista_plik_w", "punkty.txt");
+        QCOMPARE(presser.text(), QString("Niepoprawne dane uzupełniające do konwersji"));
+        QCOMPARE(presser.title(), QString("Wsadnik"));
+        QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "MDIForm1"}));
+        QVERIFY(QDir(m_folder->path("wsad")).isEmpty());
+    }
+
     void failedRunsKeepThePickerAndTheEarlierFile_data()
     {
         QTest::addColumn<QString>("file");
