@@ -73,6 +73,7 @@ void Picker::Form_Load()
     // Without a load folder the picker starts beside the program instead.
     if (!m_dir1->setPath(QString::fromStdString(platform::joinPath(folder, kLoadFolder))))
         m_dir1->setPath(QString::fromStdString(folder));
+    m_drive1->setFocus();  // first in the focus order, shown at once
     platform::closeForm(QStringLiteral("Ewmapa"));
 }
 

@@ -123,7 +123,10 @@ private slots:
                                          .arg(m.centreOff.x() / 2.0).arg(m.centreOff.y() / 2.0);
                 QVERIFY2(qAbs(m.outer.width() - expected.width()) <= 1, qPrintable(what));
                 QVERIFY2(qAbs(m.outer.height() - expected.height()) <= 1, qPrintable(what));
-                QVERIFY2(qAbs(m.centreOff.x()) <= 2 && qAbs(m.centreOff.y()) <= 2, qPrintable(what));
+                // Centred to a pixel; half a pixel more where a scaled desktop
+                // rounds the window's place and size apart.
+                const int slack = window->devicePixelRatio() == std::floor(window->devicePixelRatio()) ? 2 : 3;
+                QVERIFY2(qAbs(m.centreOff.x()) <= slack && qAbs(m.centreOff.y()) <= slack, qPrintable(what));
             }
             test::freshStart();
         }

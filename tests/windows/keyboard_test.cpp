@@ -150,13 +150,13 @@ private slots:
         startProgram();
         test::trigger("MDIForm1", "Command1(1)");
         auto* list = test::find<QListWidget>("Ladowacz", "List1");
-        QCOMPARE(openForm("Ladowacz")->focusWidget(), list);
+        QTRY_COMPARE(openForm("Ladowacz")->focusWidget(), list);
         QCOMPARE(list->currentRow(), 0);          // the focus mark stands on the first entry
         QVERIFY(list->selectedItems().isEmpty());  // nothing chosen for the user
 
         test::freshStart();
         test::openPicker();
-        QCOMPARE(openForm(kPicker)->focusWidget(), test::find<QWidget>(kPicker, "Drive1"));
+        QTRY_COMPARE(openForm(kPicker)->focusWidget(), test::find<QWidget>(kPicker, "Drive1"));
     }
 
     void tabIntoTheFileListSelectsAFileAndEnterConvertsIt_data()
