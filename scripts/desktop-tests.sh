@@ -3,6 +3,7 @@
 # openbox and with no window manager, at 96 and 144 dpi. The desktop test
 # opens every window many times in a row (WSADNIK_OPENINGS, default 20).
 #   scripts/desktop-tests.sh [build folder, default build/dev]
+# WSADNIK_DESKTOP_TESTS picks tests by name pattern (default windows_*_test).
 # Needs: xvfb, openbox, x11-xserver-utils (xrdb), x11-utils (xdpyinfo).
 set -euo pipefail
 
@@ -13,7 +14,7 @@ for tool in Xvfb openbox xrdb xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install xvfb openbox x11-xserver-utils x11-utils)" >&2; exit 1; }
 done
 tests=()
-for test in "$build"/tests/windows/windows_*_test; do
+for test in "$build"/tests/windows/${WSADNIK_DESKTOP_TESTS:-windows_*_test}; do
     [ -x "$test" ] && tests+=("$test")
 done
 [ ${#tests[@]} -gt 0 ] || { echo "no window tests in $build" >&2; exit 1; }
@@ -36,6 +37,7 @@ for dpi in 96 144; do
             openbox >/dev/null 2>&1 &
             pids+=($!)
             for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+            sleep 0.5  # the check window comes before openbox is ready
         fi
         echo "== window tests on $DISPLAY, $dpi dpi, window manager: $wm, $WSADNIK_OPENINGS openings"
         for test in "${tests[@]}"; do

@@ -1,18 +1,18 @@
 #include "forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
-#include <QApplication>
 #include <QKeyEvent>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QStyleOptionMenuItem>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -283,6 +283,40 @@ QMargins desktopFrame(const QWidget* window)
     return {};
 }
 
+QRect desktopClientRect(const QWidget* window)
+{
+#ifdef WSADNIK_XCB
+    if (xcb_connection_t* x = x11(); x && window->internalWinId()) {
+        const auto id = xcb_window_t(window->internalWinId());
+        Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr), &std::free);
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, id, rootWindow(x), 0, 0), nullptr),
+            &std::free);
+        if (size && at)
+            return {at->dst_x, at->dst_y, size->width, size->height};
+    }
+#endif
+    const qreal scale = window->devicePixelRatio();
+    return {(QPointF(window->geometry().topLeft()) * scale).toPoint(),
+            (QSizeF(window->geometry().size()) * scale).toSize()};
+}
+
+QRect desktopScreenRect(const QWidget* window)
+{
+#ifdef WSADNIK_XCB
+    if (xcb_connection_t* x = x11()) {
+        Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(x, xcb_get_geometry(x, rootWindow(x)), nullptr),
+                                             &std::free);
+        if (root)
+            return {0, 0, root->width, root->height};
+    }
+#endif
+    const QScreen* screen = window->screen();
+    const qreal scale = screen->devicePixelRatio();
+    return {(QPointF(screen->geometry().topLeft()) * scale).toPoint(),
+            (QSizeF(screen->geometry().size()) * scale).toSize()};
+}
+
 Form::Form(const QString& name, QSize outerTwips)
     : QWidget(nullptr), m_name(name), m_outer(toPixels(outerTwips, screenDpi())),
       m_client(new QWidget(this))
@@ -344,12 +378,18 @@ void Form::closeEvent(QCloseEvent* event)
         closeForm(m_name);
 }
 
+bool Form::isAwayFromHome() const
+{
+    // A pixel's play: a scaled desktop rounds the place both ways.
+    return (geometry().topLeft() - m_home.topLeft()).manhattanLength() > 1;
+}
+
 void Form::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (m_fixedInPlace && isVisible() && geometry() != m_home && !m_closing) {
+    if (m_fixedInPlace && isVisible() && isAwayFromHome() && !m_closing) {
         QTimer::singleShot(0, this, [this] {
-            if (geometry() != m_home && !isMaximized())
+            if (isAwayFromHome() && !isMaximized())
                 setGeometry(m_home);
         });
     }

@@ -60,6 +60,7 @@ private:
     // it, learnt before the window shows.
     void fitOuterSize(const QMargins& frame);
     void openMenuBar();
+    bool isAwayFromHome() const;
 
     QString m_name;
     QSize m_outer;  // pixels
@@ -101,5 +102,9 @@ void resetForms();
 // The frame the desktop draws round a window, as its window manager tells it
 // (empty without a window manager, and off X11).
 QMargins desktopFrame(const QWidget* window);
+// The window's client area in the desktop's pixels, as the display holds it.
+QRect desktopClientRect(const QWidget* window);
+// The window's screen in the desktop's pixels.
+QRect desktopScreenRect(const QWidget* window);
 
 }  // namespace wsadnik::platform

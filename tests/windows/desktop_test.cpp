@@ -51,11 +51,10 @@ Measured measure(Form* window)
 {
     const qreal scale = window->devicePixelRatio();
     const QMargins frame = desktopFrame(window);
-    const QSize client = (QSizeF(window->geometry().size()) * scale).toSize();
-    const QSize outer = client.grownBy(frame);
-    const QPointF at = QPointF(window->geometry().topLeft()) * scale - QPointF(frame.left(), frame.top());
-    const QRectF area = QRectF(window->screen()->availableGeometry().topLeft() * scale,
-                               QSizeF(window->screen()->availableGeometry().size()) * scale);
+    const QRect client = desktopClientRect(window);  // as the X server holds it
+    const QSize outer = client.size().grownBy(frame);
+    const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
+    const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
     const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
                       - QPointF(area.width(), area.height());
     auto* bar = window->findChild<QMenuBar*>();
@@ -105,7 +104,7 @@ private slots:
             openByRoad(form);
             Form* window = openForm(form);
             QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY2(QTest::qWaitForWindowExposed(window, 10000), qPrintable(QString("opening %1").arg(opening)));
             const qreal desktopDpi = dpi > 0 ? dpi : window->screen()->logicalDotsPerInch() * window->devicePixelRatio();
             const auto px = [desktopDpi](int t) { return int(std::lround(t * desktopDpi / 1440)); };
             // Seen at once and a moment later: the window must not jump.
@@ -123,10 +122,7 @@ private slots:
                                          .arg(m.centreOff.x() / 2.0).arg(m.centreOff.y() / 2.0);
                 QVERIFY2(qAbs(m.outer.width() - expected.width()) <= 1, qPrintable(what));
                 QVERIFY2(qAbs(m.outer.height() - expected.height()) <= 1, qPrintable(what));
-                // Centred to a pixel; half a pixel more where a scaled desktop
-                // rounds the window's place and size apart.
-                const int slack = window->devicePixelRatio() == std::floor(window->devicePixelRatio()) ? 2 : 3;
-                QVERIFY2(qAbs(m.centreOff.x()) <= slack && qAbs(m.centreOff.y()) <= slack, qPrintable(what));
+                QVERIFY2(qAbs(m.centreOff.x()) <= 2 && qAbs(m.centreOff.y()) <= 2, qPrintable(what));
             }
             test::freshStart();
         }
