@@ -66,7 +66,7 @@ void Ladowacz::Form_Load()
         m_list1->AddItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     // The focus shows on the first entry; nothing is selected yet.
     m_list1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    m_list1->setFocus();
+    m_list1->setFocus(Qt::TabFocusReason);
 }
 
 void Ladowacz::Command1_Click()

@@ -12,6 +12,9 @@
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -106,6 +109,21 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent)
     setCurrentIndex(current >= 0 ? current : 0);
     m_shown = Drive();
     connect(this, &QComboBox::activated, this, &DriveList::choose);
+}
+
+void DriveList::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    // Some styles mark no focus on a drop-down list; a keyboard user needs it.
+    if (!hasFocus())
+        return;
+    QStyleOptionComboBox box;
+    initStyleOption(&box);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+    QStylePainter painter(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
 }
 
 void DriveList::choose()

@@ -36,6 +36,9 @@ signals:
     // Only when the chosen drive differs from the one shown before.
     void Change();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void choose();
 

@@ -398,6 +398,14 @@ void Form::moveEvent(QMoveEvent* event)
 void Form::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_focusShown) {
+        // The first activation marks the focus as a keyboard user needs it;
+        // styles draw the mark only after keyboard moves.
+        m_focusShown = true;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = focusWidget())
+            focus->update();
+    }
     if (event->type() != QEvent::WindowStateChange || m_closing)
         return;
     // Undone where a window manager still offers what the window does not:

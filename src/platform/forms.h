@@ -73,6 +73,7 @@ private:
     bool m_fixedInPlace = false;
     bool m_refuseFrameClose = false;
     bool m_closing = false;
+    bool m_focusShown = false;
 };
 
 using FormFactory = std::function<Form*()>;
