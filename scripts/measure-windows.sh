@@ -131,7 +131,9 @@ status=0
 for name in main dialog chooser picker; do
     read -r ew eh <<<"$(expected "$name")"
     sizes=$(tr ' ' '\n' <<<"${seen[$name]:-}" | sed '/^$/d' | sort | uniq -c | tr -s ' ' | paste -sd, -)
-    printf '%-8s table %dx%d; %s openings off; seen:%s\n' "$name" "$ew" "$eh" "${bad[$name]:-0}" "$sizes"
+    grown=''
+    case $name in dialog | picker) grown=' (or taller to show the lowest control)' ;; esac
+    printf '%-8s table %dx%d%s; %s openings off; seen:%s\n' "$name" "$ew" "$eh" "$grown" "${bad[$name]:-0}" "$sizes"
     [ "${bad[$name]:-0}" -eq 0 ] || status=1
 done
 exit $status
