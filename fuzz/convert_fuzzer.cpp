@@ -470,7 +470,8 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
         std::vector<std::string> names;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             const fs::path path = app / "wsad" / kinds[i]->outputFile;
-            require(messages[i] == "Dane zapisano w pliku " + path.string(), "saved message", run);
+            require(messages[i].starts_with("Dane zapisano w pliku " + path.string() + "\nZapisano punktów: "),
+                    "saved message", run);
             const std::string file = readFile(path);
             checkShape(*kinds[i], file);
             require(file == expectedFile(*kinds[i], reading, folders->suffix1250),
@@ -486,7 +487,7 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
         require(result.problem == refused->problem && result.line == refused->line
                     && result.item == refused->item,
                 "refused at the first fault that decides", run);
-        require(messages == std::vector<std::string>{"Niepoprawny format pliku!"},
+        require(messages.size() == 1 && messages[0].starts_with("Niepoprawny format pliku!\nWiersz "),
                 "format error told", run);
         for (const PointKind* kind : kinds)
             require(readFile(app / "wsad" / kind->outputFile) == kEarlier, "earlier file kept", run);

@@ -20,10 +20,11 @@ mkdir "$app"
 cp "$build/app/wsadnik" "$app/"
 mkdir -p "$app/load" "$app/wsad"
 cp "$root/samples/punkty.txt" "$app/load/"
+printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n' >"$app/load/zly.txt"   # a ";" in item 7
 
-export DISPLAY=:${WSADNIK_SCREENSHOT_DISPLAY:-97}
+export DISPLAY=:${WSADNIK_SCREENSHOT_DISPLAY:-92}
 width=800 height=600
-Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
 pids=($!)
 cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT
@@ -74,6 +75,17 @@ shot saved 600 520
 keys Return
 chooser=$(window '^Wyb')
 shot chooser-again 360 220
+
+# The next conversion from the keyboard alone: F10 and Enter open
+# "Punkty ZUDP" at CO, six Downs reach W; Tab into File1 selects the first
+# file, Down the malformed one, Enter converts it.
+keys F10 Return Down Down Down Down Down Down Return
+picker=$(window '^Commander$')
+keys Tab Down Return
+shot malformed 600 520
+keys Return
+keys F10 Return                          # Zamknij
+chooser=$(window '^Wyb')
 
 click "$chooser" 120 10                  # Koniec: back to the main window
 main=$(window '^Wsadnik$')

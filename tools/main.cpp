@@ -80,9 +80,7 @@ int convert(const cli::Request& request)
     case ConversionOutcome::Saved:
         return printResult(told);
     case ConversionOutcome::FormatError:
-        printError(told + "Wiersz " + std::to_string(result.line) + ", element "
-                   + std::to_string(result.item) + ": " + std::string(describe(result.problem))
-                   + "\n");
+        printError(told);
         return cli::kExitFormatError;
     case ConversionOutcome::Failed:
         // The core keeps silent only for a folder given as input, as the

@@ -37,8 +37,8 @@ Ladowacz::Ladowacz() : Form(kName, {4575, 3015})
     m_list1 = new platform::SortedListBox(area);
     m_label1[0] = new QLabel(QStringLiteral("Numer sprawy"), area);
     m_kerg1[0] = new QLineEdit(area);
-    m_command1 = new QPushButton(QStringLiteral("Dalej"), area);
-    m_command2 = new QPushButton(QStringLiteral("Anuluj"), area);
+    m_command1 = new platform::CommandButton(QStringLiteral("Dalej"), area);
+    m_command2 = new platform::CommandButton(QStringLiteral("Anuluj"), area);
 
     QWidget* const controls[] = {m_label1[1], m_list1, m_label1[0], m_kerg1[0], m_command1, m_command2};
     for (int i = 0; i < 6; ++i) {
@@ -64,7 +64,9 @@ void Ladowacz::Form_Load()
     platform::closeForm(QStringLiteral("MDIForm1"));
     for (std::string_view name : precinctRegister())
         m_list1->AddItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    m_list1->setFocus();
+    // The focus shows on the first entry; nothing is selected yet.
+    m_list1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    m_list1->setFocus(Qt::TabFocusReason);
 }
 
 void Ladowacz::Command1_Click()

@@ -24,6 +24,7 @@ constexpr std::string_view kCannotReadMessage = "Błąd odczytu pliku ";
 constexpr std::string_view kCannotCreateMessage = "Nie można utworzyć pliku ";
 constexpr std::string_view kCannotWriteMessage = "Błąd zapisu pliku ";
 constexpr std::string_view kBadCaseDataMessage = "Niepoprawne dane uzupełniające do konwersji";
+constexpr std::string_view kPointsLine = "Zapisano punktów: ";
 
 class FileSource final : public ByteSource {
 public:
@@ -44,21 +45,43 @@ ConversionResult failure(FailureCause cause, std::string path)
 }
 
 // ";" + case number + ";" + precinct + ";": the batch format has no quoting,
-// so a field holding ";" or a line break would shift or inject columns.
+// so a field holding ";" or a line break would shift or inject columns. Both
+// fields are required: a window path can close the dialog with empty fields.
 bool isWellFormedSuffix(std::string_view suffix)
 {
     if (suffix.size() < 3 || suffix.front() != ';' || suffix.back() != ';')
         return false;
     const std::string_view fields = suffix.substr(1, suffix.size() - 2);
     const std::size_t split = fields.find(';');
-    return split != std::string_view::npos && fitsBatchField(fields.substr(0, split))
-        && fitsBatchField(fields.substr(split + 1));
+    if (split == std::string_view::npos)
+        return false;
+    const std::string_view caseNumber = fields.substr(0, split);
+    const std::string_view precinct = fields.substr(split + 1);
+    return !caseNumber.empty() && !precinct.empty() && fitsBatchField(caseNumber)
+        && fitsBatchField(precinct);
+}
+
+std::string savedMessage(const std::string& path, const PointKind& kind, std::uint64_t points)
+{
+    std::string message(kSavedMessage);
+    message += path;
+    message += '\n';
+    message += kPointsLine;
+    message += std::to_string(points);
+    if (points == 0) {
+        // A wrong kind choice shows at once.
+        message += " (plik nie zawiera punktów rodzaju ";
+        message += kind.caption;
+        message += ')';
+    }
+    return message;
 }
 
 struct Output {
     const PointKind* kind;
     std::string path;
     std::unique_ptr<BatchWriter> writer;
+    std::uint64_t points = 0;
 };
 
 // A message box stays open as long as the user likes, and a killed program
@@ -214,7 +237,9 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     const CodeIndex codes(outputs);
     ListInputReader reader(*source);
     const auto malformed = [&](FormatProblem problem, std::uint64_t line, std::uint64_t item) {
-        tell(kFormatMessage);
+        // Where and what, so that the user need not hunt through the file.
+        tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(line) + ", element "
+             + std::to_string(item) + ": " + std::string(describe(problem)));
         ConversionResult format;
         format.outcome = ConversionOutcome::FormatError;
         format.path = inputPath;
@@ -246,6 +271,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         Output& output = outputs[static_cast<std::size_t>(taker)];
         if (!output.writer->writeRecord(items[0], items[1], items[2], items[3]))
             return writeFailed(output);
+        ++output.points;
     }
     input.close();
 
@@ -264,12 +290,13 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotCreateMessage, outputs[commit.index].path);
         return failure(FailureCause::CannotCreateOutput, outputs[commit.index].path);
     }
-    for (const Output& output : outputs)
-        tell(kSavedMessage, output.path);
-
     ConversionResult saved;
     saved.outcome = ConversionOutcome::Saved;
     saved.path = outputs.empty() ? std::string() : outputs.back().path;
+    for (const Output& output : outputs) {
+        tell(savedMessage(output.path, *output.kind, output.points));
+        saved.points.push_back(output.points);
+    }
     return saved;
 }
 

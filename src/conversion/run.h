@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wsadnik {
 
@@ -41,6 +42,7 @@ struct ConversionResult {
     FormatProblem problem = FormatProblem::None;
     std::uint64_t line = 0;      // 1-based, where the input went wrong
     std::uint64_t item = 0;      // 1-based count of items in the file
+    std::vector<std::uint64_t> points;  // when saved: records written, per kind asked
 };
 
 // Longest item the run accepts; keeps memory flat whatever the input.

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QIcon>
 #include <QListWidget>
+#include <QPushButton>
 #include <QString>
 
 namespace wsadnik::platform {
@@ -24,6 +25,18 @@ public:
     void AddItem(const QString& text);
     // The selected entry, or the empty text.
     QString Text() const;
+};
+
+// A command button that Enter presses too, not only Space, as the desktop's
+// buttons do.
+class CommandButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // An icon drawn from an SVG at the sizes the desktop asks for.

@@ -12,6 +12,9 @@
 #include <QStorageInfo>
 #include <QStringListModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -104,7 +107,32 @@ DriveList::DriveList(QWidget* parent) : QComboBox(parent)
     // The drive of the current folder, as the desktop's own drive lists start.
     const int current = findData(QStorageInfo(QDir::currentPath()).rootPath());
     setCurrentIndex(current >= 0 ? current : 0);
-    connect(this, &QComboBox::activated, this, &DriveList::Change);
+    m_shown = Drive();
+    connect(this, &QComboBox::activated, this, &DriveList::choose);
+}
+
+void DriveList::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    // Some styles mark no focus on a drop-down list; a keyboard user needs it.
+    if (!hasFocus())
+        return;
+    QStyleOptionComboBox box;
+    initStyleOption(&box);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+    QStylePainter painter(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+}
+
+void DriveList::choose()
+{
+    // Choosing the drive shown again would send the folders to its root.
+    if (Drive() == m_shown)
+        return;
+    m_shown = Drive();
+    emit Change();
 }
 
 QString DriveList::Drive() const { return currentData().toString(); }
@@ -127,6 +155,10 @@ bool DriveList::isReady(const QString& root)
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Open and closed folders alike: one icon size, one row height.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(icon, icon));
+    setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, &FolderList::open);
 }
 
@@ -225,7 +257,33 @@ void FileList::show(const QStringList& names)
 {
     m_model->setStringList(names);
     m_listed = true;
+    if (hasFocus())
+        selectCurrent();
     emit listed();
+}
+
+void FileList::selectCurrent()
+{
+    if (m_model->rowCount() == 0 || !selectionModel()->selectedIndexes().isEmpty())
+        return;
+    const QModelIndex current = currentIndex().isValid() ? currentIndex() : m_model->index(0, 0);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void FileList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    selectCurrent();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (!FileName().isEmpty())
+            emit DblClick();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 QString FileList::FileName() const

@@ -33,7 +33,16 @@ public:
     static bool isReady(const QString& root);
 
 signals:
+    // Only when the chosen drive differs from the one shown before.
     void Change();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void choose();
+
+    QString m_shown;
 };
 
 // The folders above the current path and the sub-folders below it. Setting
@@ -81,10 +90,18 @@ public:
     int fileCount() const;
 
 signals:
+    // A double-click on a file, or Enter on it.
     void DblClick();
     void listed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    // A list the user comes into has a file selected, ready for Enter.
+    void selectCurrent();
+
     void show(const QStringList& names);
 
     QString m_path;

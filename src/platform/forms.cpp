@@ -1,20 +1,158 @@
 #include "forms.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
+
+#ifdef WSADNIK_XCB
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
 
 namespace wsadnik::platform {
 
 namespace {
+
+// Elsewhere the platform knows the frame once the window exists.
+QMargins platformFrame(QWidget* window)
+{
+    window->winId();
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMarginsF frame = QMarginsF(handle->frameMargins()) * handle->devicePixelRatio();
+    return frame.toMargins();
+}
+
+#ifdef WSADNIK_XCB
+// The window manager draws the frame, and tells its size only through the
+// _NET_FRAME_EXTENTS property. Asked before the window maps, it answers
+// before the window is seen, so the window opens at its size at once.
+xcb_connection_t* x11()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return native ? native->connection() : nullptr;
+}
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t* x, const char* name)
+{
+    static QHash<QByteArray, xcb_atom_t> known;
+    if (const auto found = known.constFind(name); found != known.constEnd())
+        return *found;
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        &std::free);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    known.insert(name, value);
+    return value;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* x) { return xcb_setup_roots_iterator(xcb_get_setup(x)).data->root; }
+
+Reply<xcb_get_property_reply_t> property(xcb_connection_t* x, xcb_window_t window, const char* name,
+                                         xcb_atom_t type, std::uint32_t length)
+{
+    return {xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom(x, name), type, 0, length), nullptr),
+            &std::free};
+}
+
+std::optional<QMargins> frameExtents(xcb_connection_t* x, xcb_window_t window)
+{
+    const auto reply = property(x, window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
+}
+
+bool windowManagerRuns(xcb_connection_t* x)
+{
+    const auto reply = property(x, rootWindow(x), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, 1);
+    return reply && xcb_get_property_value_length(reply.get()) == 4;
+}
+
+bool windowManagerSupports(xcb_connection_t* x, const char* name)
+{
+    const auto reply = property(x, rootWindow(x), "_NET_SUPPORTED", XCB_ATOM_ATOM, 4096);
+    if (!reply)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, atom(x, name)) != atoms + count;
+}
+
+// The frame the window will get, or none when the window manager will not say
+// before mapping; then the frame is learnt when it is set (FrameWatch).
+std::optional<QMargins> awaitFrame(QWidget* window, bool noControlBox)
+{
+    xcb_connection_t* x = x11();
+    if (!x)
+        return platformFrame(window);
+    if (!windowManagerRuns(x))
+        return QMargins();
+    const auto id = xcb_window_t(window->winId());
+    if (noControlBox) {
+        // Motif hints that name the decorations too: a title and a border,
+        // moving only. Without them a window manager adds its default buttons.
+        const std::uint32_t hints[5] = {1 | 2, 4, 2 | 8, 0, 0};  // functions, decorations; move; border, title
+        const xcb_atom_t motif = atom(x, "_MOTIF_WM_HINTS");
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
+    }
+    if (const auto known = frameExtents(x, id))
+        return known;
+    if (!windowManagerSupports(x, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = atom(x, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(x, 0, rootWindow(x), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1000) {
+        if (const auto told = frameExtents(x, id))
+            return told;
+        QThread::msleep(2);
+    }
+    return std::nullopt;
+}
+#else
+std::optional<QMargins> awaitFrame(QWidget* window, bool) { return platformFrame(window); }
+#endif
 
 struct Registry {
     QHash<QString, FormFactory> factories;
@@ -66,7 +204,118 @@ void checkLastWindowLater()
         Qt::QueuedConnection);
 }
 
+// Shows the item that the keyboard has reached on the menu bar: some styles
+// highlight a bar item only while its menu is pressed open.
+class MenuBarStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem reached = *item;
+                reached.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &reached, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 }  // namespace
+
+#ifdef WSADNIK_XCB
+// Refits a window whenever its window manager changes the frame round it.
+class FrameWatch : public QAbstractNativeEventFilter {
+public:
+    static void install()
+    {
+        static FrameWatch* watch = nullptr;
+        if (!watch && x11()) {
+            watch = new FrameWatch;
+            QCoreApplication::instance()->installNativeEventFilter(watch);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+        xcb_connection_t* x = x11();
+        if (!x || change->atom != atom(x, "_NET_FRAME_EXTENTS"))
+            return false;
+        for (const auto& form : registry().open) {
+            if (form && form->internalWinId() == WId(change->window)) {
+                QMetaObject::invokeMethod(
+                    form, [form = form.data()] {
+                        const QMargins frame = desktopFrame(form);
+                        if (frame != form->m_frame)
+                            form->fitOuterSize(frame);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+#else
+class FrameWatch {
+public:
+    static void install() {}
+};
+#endif
+
+QMargins desktopFrame(const QWidget* window)
+{
+#ifdef WSADNIK_XCB
+    if (xcb_connection_t* x = x11(); x && window->internalWinId())
+        return frameExtents(x, xcb_window_t(window->internalWinId())).value_or(QMargins());
+#endif
+    if (const QWindow* handle = window->windowHandle())
+        return (QMarginsF(handle->frameMargins()) * handle->devicePixelRatio()).toMargins();
+    return {};
+}
+
+QRect desktopClientRect(const QWidget* window)
+{
+#ifdef WSADNIK_XCB
+    if (xcb_connection_t* x = x11(); x && window->internalWinId()) {
+        const auto id = xcb_window_t(window->internalWinId());
+        Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(x, xcb_get_geometry(x, id), nullptr), &std::free);
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, id, rootWindow(x), 0, 0), nullptr),
+            &std::free);
+        if (size && at)
+            return {at->dst_x, at->dst_y, size->width, size->height};
+    }
+#endif
+    const qreal scale = window->devicePixelRatio();
+    return {(QPointF(window->geometry().topLeft()) * scale).toPoint(),
+            (QSizeF(window->geometry().size()) * scale).toSize()};
+}
+
+QRect desktopScreenRect(const QWidget* window)
+{
+#ifdef WSADNIK_XCB
+    if (xcb_connection_t* x = x11()) {
+        Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(x, xcb_get_geometry(x, rootWindow(x)), nullptr),
+                                             &std::free);
+        if (root)
+            return {0, 0, root->width, root->height};
+    }
+#endif
+    const QScreen* screen = window->screen();
+    const qreal scale = screen->devicePixelRatio();
+    return {(QPointF(screen->geometry().topLeft()) * scale).toPoint(),
+            (QSizeF(screen->geometry().size()) * scale).toSize()};
+}
 
 Form::Form(const QString& name, QSize outerTwips)
     : QWidget(nullptr), m_name(name), m_outer(toPixels(outerTwips, screenDpi())),
@@ -86,9 +335,33 @@ QMenuBar* Form::menuBar()
         m_menuBar = new QMenuBar(this);
         // Kept inside the window so that commands stand directly on its bar.
         m_menuBar->setNativeMenuBar(false);
+        auto* style = new MenuBarStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(m_menuBar);
+        m_menuBar->setStyle(style);
         layout()->setMenuBar(m_menuBar);
+        // F10 opens the bar as Alt does, as on the desktop the program came from.
+        auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+        connect(f10, &QShortcut::activated, this, &Form::openMenuBar);
     }
     return m_menuBar;
+}
+
+void Form::setFixedInPlace()
+{
+    m_fixedInPlace = true;
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+}
+
+void Form::openMenuBar()
+{
+    // The bar enters its keyboard mode, first item highlighted, on a lone Alt.
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &override);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void Form::place(QWidget* control, const Place& place)
@@ -105,46 +378,67 @@ void Form::closeEvent(QCloseEvent* event)
         closeForm(m_name);
 }
 
-void Form::showEvent(QShowEvent* event)
+bool Form::isAwayFromHome() const
 {
-    QWidget::showEvent(event);
-    fitOuterSize();
-}
-
-QMargins Form::frameMargins() const
-{
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-bool Form::event(QEvent* event)
-{
-    if (event->type() == QEvent::DeferredDelete)
-        return QWidget::event(event);  // the window is gone afterwards
-    const bool handled = QWidget::event(event);
-    // Some window managers tell the frame's size only after the window shows.
-    if (isVisible() && frameMargins() != m_frame)
-        fitOuterSize();
-    return handled;
+    // A pixel's play: a scaled desktop rounds the place both ways.
+    return (geometry().topLeft() - m_home.topLeft()).manhattanLength() > 1;
 }
 
 void Form::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (m_fixedInPlace && isVisible() && pos() != m_home && !m_closing) {
+    if (m_fixedInPlace && isVisible() && isAwayFromHome() && !m_closing) {
         QTimer::singleShot(0, this, [this] {
-            if (pos() != m_home)
-                move(m_home);
+            if (isAwayFromHome() && !isMaximized())
+                setGeometry(m_home);
         });
     }
 }
 
-void Form::fitOuterSize()
+void Form::changeEvent(QEvent* event)
 {
-    m_frame = frameMargins();
-    QSize inner = m_outer.shrunkBy(m_frame);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_focusShown) {
+        // The first activation marks the focus as a keyboard user needs it;
+        // styles draw the mark only after keyboard moves.
+        m_focusShown = true;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = focusWidget())
+            focus->update();
+    }
+    if (event->type() != QEvent::WindowStateChange || m_closing)
+        return;
+    // Undone where a window manager still offers what the window does not:
+    // maximise on a fixed window, minimise on one without a control box.
+    Qt::WindowStates refused;
+    if (m_fixedBorder || m_fixedInPlace)
+        refused |= Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (m_refuseFrameClose)
+        refused |= Qt::WindowMinimized;
+    if (windowState() & refused) {
+        QTimer::singleShot(0, this, [this, refused] {
+            setWindowState(windowState() & ~refused);
+            setGeometry(m_home);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
+}
+
+void Form::fitOuterSize(const QMargins& frame)
+{
+    m_frame = frame;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // The frame comes in the desktop's pixels; a scaled desktop has more of
+    // them than the window's own.
+    const qreal scale = screen ? screen->devicePixelRatio() : 1.0;
+    const QMarginsF edge = QMarginsF(frame) / scale;
+    const QSizeF edges(edge.left() + edge.right(), edge.top() + edge.bottom());
+    // Up to the next whole pixel: the scaled window then lands within a pixel
+    // of its size in the desktop's pixels.
+    const QSizeF exact = QSizeF(m_outer) - edges;
+    QSize inner(int(std::ceil(exact.width() - 0.01)), int(std::ceil(exact.height() - 0.01)));
     if (m_menuBar) {
         // The bar takes the height the layout will give it at this width.
         const int forWidth = m_menuBar->heightForWidth(inner.width());
@@ -152,18 +446,17 @@ void Form::fitOuterSize()
     } else {
         inner = inner.expandedTo(m_extent);
     }
-    const QSize outer = inner.grownBy(m_frame);
-    if (m_fixedBorder)
+    if (m_fixedBorder || m_fixedInPlace)
         setFixedSize(inner);
     else
         resize(inner);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        m_home = area.topLeft() + QPoint((area.width() - outer.width()) / 2,
-                                         (area.height() - outer.height()) / 2);
-        move(m_home);
-    }
+    const QSizeF outer = QSizeF(inner) + edges;
+    const QRectF area = screen ? QRectF(screen->availableGeometry()) : QRectF(QPointF(), outer);
+    // The client area's place: the frame's centred place moved in by the frame.
+    const QPointF frameAt = area.topLeft() + QPointF((area.width() - outer.width()) / 2,
+                                                     (area.height() - outer.height()) / 2);
+    m_home = QRect((frameAt + QPointF(edge.left(), edge.top())).toPoint(), inner);
+    setGeometry(m_home);
 }
 
 void registerForm(const QString& name, FormFactory factory)
@@ -176,8 +469,15 @@ Form* showForm(const QString& name)
     Registry& r = registry();
     if (r.ended)
         return nullptr;
-    if (const int i = indexOf(name); i >= 0)
-        return r.open[i];
+    if (const int i = indexOf(name); i >= 0) {
+        // An open window comes to the front, as a user who asks for it expects.
+        Form* form = r.open[i];
+        if (form->isMinimized())
+            form->showNormal();
+        form->raise();
+        form->activateWindow();
+        return form;
+    }
     const auto factory = r.factories.constFind(name);
     if (factory == r.factories.constEnd())
         return nullptr;
@@ -186,6 +486,11 @@ Form* showForm(const QString& name)
     form->Form_Load();
     if (!form || form->m_closing || indexOf(name) < 0)
         return nullptr;
+    FrameWatch::install();
+    // Fixed first: the window manager frames a fixed window differently.
+    form->fitOuterSize(QMargins());
+    const std::optional<QMargins> frame = awaitFrame(form, form->m_refuseFrameClose);
+    form->fitOuterSize(frame.value_or(QMargins()));
     form->show();
     form->raise();
     form->activateWindow();

@@ -41,22 +41,26 @@ protected:
 
     // A fixed border: the user cannot resize the window.
     void setFixedBorder() { m_fixedBorder = true; }
-    // The window goes back to its place when the user moves it.
-    void setFixedInPlace() { m_fixedInPlace = true; }
+    // The window goes back to its place when the user moves it, and keeps its
+    // size: the frame offers no maximise.
+    void setFixedInPlace();
     // The frame's close request is refused (a window without control box).
     void refuseFrameClose() { m_refuseFrameClose = true; }
 
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend Form* showForm(const QString& name);
     friend void closeForm(const QString& name);
+    friend class FrameWatch;
 
-    void fitOuterSize();
-    QMargins frameMargins() const;
+    // Sizes and centres the window by the frame the desktop will draw round
+    // it, learnt before the window shows.
+    void fitOuterSize(const QMargins& frame);
+    void openMenuBar();
+    bool isAwayFromHome() const;
 
     QString m_name;
     QSize m_outer;  // pixels
@@ -64,11 +68,12 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QMargins m_frame;
     QSize m_extent;  // of the placed controls, pixels
-    QPoint m_home;
+    QRect m_home;    // of the client area
     bool m_fixedBorder = false;
     bool m_fixedInPlace = false;
     bool m_refuseFrameClose = false;
     bool m_closing = false;
+    bool m_focusShown = false;
 };
 
 using FormFactory = std::function<Form*()>;
@@ -94,5 +99,13 @@ bool programEnded();
 void setProgramEndHandler(std::function<void()> handler);
 // Destroys every window without unload handlers and forgets the end.
 void resetForms();
+
+// The frame the desktop draws round a window, as its window manager tells it
+// (empty without a window manager, and off X11).
+QMargins desktopFrame(const QWidget* window);
+// The window's client area in the desktop's pixels, as the display holds it.
+QRect desktopClientRect(const QWidget* window);
+// The window's screen in the desktop's pixels.
+QRect desktopScreenRect(const QWidget* window);
 
 }  // namespace wsadnik::platform

@@ -73,6 +73,8 @@ void Picker::Form_Load()
     // Without a load folder the picker starts beside the program instead.
     if (!m_dir1->setPath(QString::fromStdString(platform::joinPath(folder, kLoadFolder))))
         m_dir1->setPath(QString::fromStdString(folder));
+    // First in the focus order, and marked at once as after a Tab.
+    m_drive1->setFocus(Qt::TabFocusReason);
     platform::closeForm(QStringLiteral("Ewmapa"));
 }
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -51,9 +52,10 @@ RunResult convert(const AppFolder& app, const std::string& input, std::string_vi
     return {result, sink.messages};
 }
 
-std::vector<std::string> savedIn(const AppFolder& app, std::string_view file)
+// The saved message: the batch file, then the points written into it.
+std::vector<std::string> savedIn(const AppFolder& app, std::string_view file, std::string_view points)
 {
-    return {"Dane zapisano w pliku " + app.batch(file).string()};
+    return {"Dane zapisano w pliku " + app.batch(file).string() + "\nZapisano punktów: " + std::string(points)};
 }
 
 TEST(ConversionRun, WritesTheRecordLineByteForByte)
@@ -61,7 +63,7 @@ TEST(ConversionRun, WritesTheRecordLineByteForByte)
     AppFolder app;
     const RunResult run = convert(app, app.write("p.txt", "15, 512, 634, 10, W\r\n"), "W");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-    EXPECT_EQ(run.messages, savedIn(app, "woda.wsd"));
+    EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "1"));
     EXPECT_EQ(readFile(app.batch("woda.wsd")),
               "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
               "GZPWPZ;15;512;634;10;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
@@ -85,7 +87,7 @@ TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
         AppFolder app;
         const RunResult run = convert(app, app.write("p.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.messages, savedIn(app, "woda.wsd"));
+        EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "0 (plik nie zawiera punktów rodzaju W)"));
         EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + std::string(kEnd));
     }
 }
@@ -100,20 +102,21 @@ TEST(ConversionRun, EachKindTakesOnlyItsOwnRecordsInInputOrder)
         std::string_view caption;
         std::string_view file;
         std::string records;
+        std::string_view points;
     };
     const Case cases[] = {
-        {"W", "woda.wsd", line("GZPWPZ", "1;10;20;30") + line("GZPWPZ", "6;15;25;35")},
-        {"TV", "tv.wsd", line("GZPSPZ", "2;11;21;31") + line("GZPSPZ", "7;0016.50;26;36")},
-        {"T", "telefon.wsd", line("GZPTPZ", "3;12;22;32")},
-        {"I", "inne.wsd", line("GZPSPZ", "4;13;23;33")},
-        {"CO", "co.wsd", line("GZPCPZ", "5;14;24;34")},
-        {"E", "energia.wsd", ""},
+        {"W", "woda.wsd", line("GZPWPZ", "1;10;20;30") + line("GZPWPZ", "6;15;25;35"), "2"},
+        {"TV", "tv.wsd", line("GZPSPZ", "2;11;21;31") + line("GZPSPZ", "7;0016.50;26;36"), "2"},
+        {"T", "telefon.wsd", line("GZPTPZ", "3;12;22;32"), "1"},
+        {"I", "inne.wsd", line("GZPSPZ", "4;13;23;33"), "1"},
+        {"CO", "co.wsd", line("GZPCPZ", "5;14;24;34"), "1"},
+        {"E", "energia.wsd", "", "0 (plik nie zawiera punktów rodzaju E)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         const RunResult run = convert(app, input, c.caption);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.messages, savedIn(app, c.file));
+        EXPECT_EQ(run.messages, savedIn(app, c.file, c.points));
         EXPECT_EQ(readFile(app.batch(c.file)), header(c.caption) + c.records + std::string(kEnd));
     }
     EXPECT_EQ(app.batchFolder().size(), std::size(cases));  // each run wrote only its own file
@@ -134,6 +137,10 @@ TEST(ConversionRun, AllKindsAtOnceMatchOneKindAtATime)
     const ConversionResult result = ConvertPointFile(input, kinds, kSuffix, all.path(), sink);
     EXPECT_EQ(result.outcome, ConversionOutcome::Saved);
     ASSERT_EQ(sink.messages.size(), 8u);
+    EXPECT_EQ(sink.messages[0], savedIn(all, "co.wsd", "0 (plik nie zawiera punktów rodzaju CO)")[0]);
+    EXPECT_EQ(sink.messages[2], savedIn(all, "gaz.wsd", "1")[0]);
+    EXPECT_EQ(sink.messages[5], savedIn(all, "tv.wsd", "1")[0]);
+    EXPECT_EQ(result.points, (std::vector<std::uint64_t>{0, 0, 1, 0, 0, 1, 1, 0}));
     for (const PointKind& k : pointKinds()) {
         SCOPED_TRACE(k.caption);
         EXPECT_EQ(readFile(all.batch(k.outputFile)), readFile(one.batch(k.outputFile)));
@@ -150,6 +157,16 @@ TEST(ConversionRun, LaterConversionReplacesTheEarlierFile)
     EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + line("GZPWPZ", "9;9;9;9") + std::string(kEnd));
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
+
+const std::map<FormatProblem, std::string> kProblemText = {
+    {FormatProblem::EndInsideRecord, "plik kończy się wewnątrz rekordu"},
+    {FormatProblem::Semicolon, "element zawiera średnik"},
+    {FormatProblem::ControlCharacter, "element zawiera znak sterujący"},
+    {FormatProblem::NotWindows1250, "element zawiera znak spoza strony kodowej Windows-1250"},
+    {FormatProblem::UnclosedQuote, "niezamknięty cudzysłów"},
+    {FormatProblem::TextAfterQuote, "tekst po cudzysłowie zamykającym"},
+    {FormatProblem::ItemTooLong, "element jest za długi"},
+};
 
 // A malformed file is told and leaves the earlier batch file exactly as it was.
 TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
@@ -176,7 +193,10 @@ TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
         const std::string before = readFile(app.batch("woda.wsd"));
         const RunResult run = convert(app, app.write("bad.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
-        EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawny format pliku!"});
+        // The first line exactly as ever; the second says where and what.
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawny format pliku!\nWiersz " + std::to_string(c.line)
+                                                         + ", element " + std::to_string(c.item) + ": "
+                                                         + kProblemText.at(c.problem)});
         EXPECT_EQ(run.result.problem, c.problem);
         EXPECT_EQ(run.result.line, c.line);
         EXPECT_EQ(run.result.item, c.item);
@@ -297,14 +317,15 @@ TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
 
 TEST(ConversionRun, CaseDataThatWouldShiftColumnsIsRefused)
 {
-    const std::string_view bad[] = {"", ";A;B;C;", ";A\r\n;B;", ";A;B", ";日;B;", "A;B;"};
+    // Empty fields too: a window path can close the dialog with nothing filled.
+    const std::string_view bad[] = {"", ";A;B;C;", ";A\r\n;B;", ";A;B", ";日;B;", "A;B;", ";;;", ";;X;", ";A;;"};
     for (std::string_view suffix : bad) {
         SCOPED_TRACE(suffix);
         AppFolder app;
         const RunResult run = convert(app, app.write("p.txt", "1,2,3,4,W\r\n"), "W", suffix);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(run.result.cause, FailureCause::BadCaseData);
-        EXPECT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawne dane uzupełniające do konwersji"});
         EXPECT_TRUE(app.batchFolder().empty());
     }
     AppFolder app;

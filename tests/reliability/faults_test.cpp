@@ -51,7 +51,12 @@ struct Row {
 
 std::string batchPath(const Scene& scene) { return (scene.app / "wsad" / "woda.wsd").string(); }
 
-std::vector<std::string> saved(const Scene& scene) { return {"Dane zapisano w pliku " + batchPath(scene)}; }
+std::vector<std::string> saved(const Scene& scene) { return {"Dane zapisano w pliku " + batchPath(scene) + "\nZapisano punktów: 1"}; }
+
+std::vector<std::string> savedNone(const Scene& scene)
+{
+    return {"Dane zapisano w pliku " + batchPath(scene) + "\nZapisano punktów: 0 (plik nie zawiera punktów rodzaju W)"};
+}
 
 std::vector<std::string> cannotOpen(const Scene& scene)
 {
@@ -115,7 +120,7 @@ TEST(Faults, NothingIsLostAndTheUserIsTold)
          ConversionOutcome::Failed, cannotOpen, ""},
         {"input of 0 bytes",
          [](const AppFolder& app) { return Scene{app.root(), app.write("pusty.txt", "")}; },
-         ConversionOutcome::Saved, saved, batchWith("")},
+         ConversionOutcome::Saved, savedNone, batchWith("")},
     };
     for (const Row& row : rows)
         runRow(row);

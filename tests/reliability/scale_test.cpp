@@ -163,7 +163,9 @@ protected:
             EXPECT_EQ(readFile(batch), kEarlier);
             return;
         }
-        EXPECT_EQ(child.out, "Dane zapisano w pliku " + batch.string() + "\n");
+        // Header and end line are no points.
+        EXPECT_EQ(child.out, "Dane zapisano w pliku " + batch.string() + "\nZapisano punktów: "
+                                 + std::to_string(expected.lines - 2) + "\n");
         std::string header;
         const Expected written = readBatch(batch, header);
         EXPECT_EQ(header, kWaterHeader);

@@ -107,9 +107,10 @@ protected:
                 "--precinct", precinct, input().string()};
     }
 
-    std::string savedLine(const std::string& file) const
+    // The saved message's two lines: the batch file, the points written.
+    std::string savedLine(const std::string& file, const std::string& points = "1") const
     {
-        return "Dane zapisano w pliku " + (wsad() / file).string() + "\n";
+        return "Dane zapisano w pliku " + (wsad() / file).string() + "\nZapisano punktów: " + points + "\n";
     }
 
     fs::path m_root;
@@ -120,19 +121,19 @@ TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
     writeFile(input(), "15,512,634,10,W\r\n16,\"5 12\",634,10,tv\r\n17,1,2\r\n3,w\r\n18,1,2,3,K\r\n");
     const std::string precinct = ";K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";  // Łaźniki in Windows-1250
     const struct {
-        std::string kind, file, bytes;
+        std::string kind, file, bytes, points;
     } cases[] = {
         {"W", "woda.wsd",
-         kWaterHeader + "GZPWPZ;15;512;634;10" + precinct + "GZPWPZ;17;1;2;3" + precinct + kEnd},
-        {"tv", "tv.wsd", kSpecialHeader + "GZPSPZ;16;5 12;634;10" + precinct + kEnd},
-        {"k", "kanaliza.wsd", kSewerHeader + "GZPKPZ;18;1;2;3" + precinct + kEnd},
-        {"I", "inne.wsd", kSpecialHeader + kEnd},
+         kWaterHeader + "GZPWPZ;15;512;634;10" + precinct + "GZPWPZ;17;1;2;3" + precinct + kEnd, "2"},
+        {"tv", "tv.wsd", kSpecialHeader + "GZPSPZ;16;5 12;634;10" + precinct + kEnd, "1"},
+        {"k", "kanaliza.wsd", kSewerHeader + "GZPKPZ;18;1;2;3" + precinct + kEnd, "1"},
+        {"I", "inne.wsd", kSpecialHeader + kEnd, "0 (plik nie zawiera punktów rodzaju I)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         const Outcome outcome = run(convert(c.kind));
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.out, savedLine(c.file));
+        EXPECT_EQ(outcome.out, savedLine(c.file, c.points));
         EXPECT_EQ(outcome.err, "");
         EXPECT_EQ(readFile(wsad() / c.file), c.bytes);
     }
@@ -249,8 +250,9 @@ TEST_F(ConverterRun, FormatErrorNamesLineAndItemAndKeepsTheEarlierFile)
         std::string points;
         std::string where;
     } cases[] = {
-        {"semicolon in an item", "1,2,3,4,W\r\n5,6;x,7,8,W\r\n", "Wiersz 2, element 7: "},
-        {"input ends inside a record", "1,2,3,4,W\r\n5,6,7\r\n", "Wiersz 2, element 9: "},
+        {"semicolon in an item", "1,2,3,4,W\r\n5,6;x,7,8,W\r\n", "Wiersz 2, element 7: element zawiera średnik"},
+        {"input ends inside a record", "1,2,3,4,W\r\n5,6,7\r\n",
+         "Wiersz 2, element 9: plik kończy się wewnątrz rekordu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,8 +263,7 @@ TEST_F(ConverterRun, FormatErrorNamesLineAndItemAndKeepsTheEarlierFile)
             const Outcome outcome = run(convert(kind));
             EXPECT_EQ(outcome.exitCode, 2);
             EXPECT_EQ(outcome.out, "");
-            EXPECT_NE(outcome.err.find("Niepoprawny format pliku!\n"), std::string::npos) << outcome.err;
-            EXPECT_NE(outcome.err.find(c.where), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.err, "Niepoprawny format pliku!\n" + c.where + "\n");
             EXPECT_EQ(readFile(wsad() / "woda.wsd"), kEarlier);
             EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 1);
         }

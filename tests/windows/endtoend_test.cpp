@@ -90,8 +90,8 @@ private slots:
         {
             test::ModalBoxPresser presser(QMessageBox::Ok);
             test::doubleClickFile("Lista_plik_w", "punkty.txt");
-            QCOMPARE(presser.text(),
-                     "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd")));
+            QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))
+                                         + "\nZapisano punktów: 2");
             QCOMPARE(presser.title(), QString("Wsadnik"));
         }
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
@@ -112,12 +112,34 @@ private slots:
                  "#_KONIEC\r\n");
     }
 
+    // With a picker open, "Punkty" opens the dialog; closing the picker brings
+    // back the chooser, which closes the dialog and so writes empty case data.
+    void emptyCaseDataLeftByTheWindowsIsRefused()
+    {
+        test::openPicker();
+        test::trigger("MDIForm1", "Command1(1)");
+        QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "Ladowacz"}));
+        openForm("Lista_plik_w")->close();  // the frame's close button
+        test::settle();
+        QCOMPARE(openForms(), QStringList{"Ewmapa"});
+        QCOMPARE(Module1::CaseSuffix(), std::string(";;;"));
+
+        test::trigger("Ewmapa", "Command12");
+        test::ModalBoxPresser presser(QMessageBox::Ok);
+        test::doubleClickFile("Lista_plik_w", "punkty.txt");
+        QCOMPARE(presser.text(), QString("Niepoprawne dane uzupełniające do konwersji"));
+        QCOMPARE(presser.title(), QString("Wsadnik"));
+        QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "MDIForm1"}));
+        QVERIFY(QDir(m_folder->path("wsad")).isEmpty());
+    }
+
     void failedRunsKeepThePickerAndTheEarlierFile_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("withoutWsad");
         QTest::addColumn<QString>("message");
-        QTest::newRow("malformed point file") << "zly.txt" << false << "Niepoprawny format pliku!";
+        QTest::newRow("malformed point file")
+            << "zly.txt" << false << "Niepoprawny format pliku!\nWiersz 2, element 9: plik kończy się wewnątrz rekordu";
         QTest::newRow("no wsad folder") << "punkty.txt" << true << "Nie można utworzyć pliku %1";
     }
     void failedRunsKeepThePickerAndTheEarlierFile()
@@ -126,7 +148,7 @@ private slots:
         QFETCH(bool, withoutWsad);
         QFETCH(QString, message);
 
-        m_folder->write("load/zly.txt", "1,10,20,30,W\n2,11,21\n");  // seven items
+        m_folder->write("load/zly.txt", "1,10,20,30,W\n2,11,21\n");  // eight items
         m_folder->write("wsad/woda.wsd", "earlier batch file\r\n");
         if (withoutWsad)
             QVERIFY(QDir(m_folder->path("wsad")).removeRecursively());
@@ -138,8 +160,7 @@ private slots:
         test::doubleClickFile("Lista_plik_w", file);
 
         QCOMPARE(shownMessages().size(), 1);
-        QCOMPARE(shownMessages()[0].text,
-                 message.arg(QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))));
+        QCOMPARE(shownMessages()[0].text, QString(message).replace("%1", QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))));
         QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "MDIForm1"}));
         QCOMPARE(test::find<FolderList>("Lista_plik_w", "Dir1")->Path(), folder);
         QCOMPARE(Module1::CaseSuffix(), suffix);

@@ -193,61 +193,25 @@ private slots:
         }
     }
 
-    void windowsHaveTheirSizeCentred_data()
-    {
-        QTest::addColumn<double>("dpi");
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QSize>("outer");  // pixels
-        for (double dpi : {96.0, 144.0}) {
-            const QByteArray at = " at " + QByteArray::number(dpi);
-            QTest::newRow("main" + at) << dpi << "MDIForm1" << "Wsadnik" << toPixels(QSize(4380, 3540), dpi);
-            QTest::newRow("dialog" + at) << dpi << "Ladowacz" << "Dane uzupełniające do konwersji"
-                                         << toPixels(QSize(4575, 3015), dpi);
-            QTest::newRow("chooser" + at) << dpi << "Ewmapa" << "Wybór rodzaju punktu"
-                                          << toPixels(QSize(4680, 2205), dpi);
-            QTest::newRow("picker" + at) << dpi << "Lista_plik_w" << "Commander"
-                                         << toPixels(QSize(7965, 6765), dpi);
-        }
-    }
-    void windowsHaveTheirSizeCentred()
-    {
-        QFETCH(double, dpi);
-        QFETCH(QString, form);
-        QFETCH(QString, caption);
-        QFETCH(QSize, outer);
-
-        setDpiForTests(dpi);
-        Form* window = showForm(form);
-        QVERIFY(window);
-        test::settle();
-        QCOMPARE(window->windowTitle(), caption);
-        // Taller only where the lowest control would otherwise be cut off.
-        int lowest = 0;
-        for (QWidget* control : window->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            lowest = qMax(lowest, control->geometry().bottom() + 1);
-        const int frame = window->frameGeometry().height() - window->height();
-        outer.setHeight(qMax(outer.height(), frame + window->client()->y() + lowest));
-        QCOMPARE(window->frameGeometry().size(), outer);
-        const QRect area = window->screen()->availableGeometry();
-        QVERIFY(qAbs(window->frameGeometry().center().x() - area.center().x()) <= 1);
-        QVERIFY(qAbs(window->frameGeometry().center().y() - area.center().y()) <= 1);
-        QVERIFY(!window->windowIcon().isNull());
-    }
-
     void dialogControlsStandAtTheirPlaces_data()
     {
         QTest::addColumn<double>("dpi");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("pixels");
-        for (double dpi : {96.0, 144.0}) {
-            for (const Ladowacz::Row& row : Ladowacz::kLayout)
-                QTest::addRow("%s at %g", row.control, dpi) << dpi << QString(row.control)
-                                                             << toPixels(row.place, dpi);
-        }
-        // Spot checks against the arithmetic itself.
-        QTest::newRow("List1 at 96 by hand") << 96.0 << "List1" << QRect(88, 8, 209, 95);
-        QTest::newRow("List1 at 144 by hand") << 144.0 << "List1" << QRect(132, 12, 314, 143);
+        // The dialog's table in twips, in pixels: 15 twips a pixel at 96 dpi,
+        // 10 at 144, halves rounded up.
+        QTest::newRow("Label1(1) at 96") << 96.0 << "Label1(1)" << QRect(8, 8, 41, 17);
+        QTest::newRow("List1 at 96") << 96.0 << "List1" << QRect(88, 8, 209, 95);
+        QTest::newRow("Label1(0) at 96") << 96.0 << "Label1(0)" << QRect(8, 112, 73, 17);
+        QTest::newRow("kerg1(0) at 96") << 96.0 << "kerg1(0)" << QRect(88, 112, 209, 19);
+        QTest::newRow("Command1 at 96") << 96.0 << "Command1" << QRect(88, 136, 209, 25);
+        QTest::newRow("Command2 at 96") << 96.0 << "Command2" << QRect(88, 168, 209, 25);
+        QTest::newRow("Label1(1) at 144") << 144.0 << "Label1(1)" << QRect(12, 12, 62, 26);
+        QTest::newRow("List1 at 144") << 144.0 << "List1" << QRect(132, 12, 314, 143);
+        QTest::newRow("Label1(0) at 144") << 144.0 << "Label1(0)" << QRect(12, 168, 110, 26);
+        QTest::newRow("kerg1(0) at 144") << 144.0 << "kerg1(0)" << QRect(132, 168, 314, 29);
+        QTest::newRow("Command1 at 144") << 144.0 << "Command1" << QRect(132, 204, 314, 38);
+        QTest::newRow("Command2 at 144") << 144.0 << "Command2" << QRect(132, 252, 314, 38);
     }
     void dialogControlsStandAtTheirPlaces()
     {

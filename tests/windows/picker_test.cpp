@@ -50,11 +50,14 @@ private slots:
         QTest::addColumn<double>("dpi");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("pixels");
-        for (double dpi : {96.0, 144.0}) {
-            for (const Picker::Row& row : Picker::kLayout)
-                QTest::addRow("%s at %g", row.control, dpi) << dpi << QString(row.control)
-                                                             << toPixels(row.place, dpi);
-        }
+        // The picker's table in twips (Drive1 120 120 3015 315, Dir1 120 480
+        // 3015 6165, File1 3240 240 4545 6330), in pixels.
+        QTest::newRow("Drive1 at 96") << 96.0 << "Drive1" << QRect(8, 8, 201, 21);
+        QTest::newRow("Dir1 at 96") << 96.0 << "Dir1" << QRect(8, 32, 201, 411);
+        QTest::newRow("File1 at 96") << 96.0 << "File1" << QRect(216, 16, 303, 422);
+        QTest::newRow("Drive1 at 144") << 144.0 << "Drive1" << QRect(12, 12, 302, 32);
+        QTest::newRow("Dir1 at 144") << 144.0 << "Dir1" << QRect(12, 48, 302, 617);
+        QTest::newRow("File1 at 144") << 144.0 << "File1" << QRect(324, 24, 455, 633);
     }
     void controlsStandAtTheirPlaces()
     {
@@ -170,6 +173,20 @@ private slots:
         QCOMPARE(drive1()->Drive(), volume);
         QCOMPARE(dir1()->Path(), QDir::toNativeSeparators(volume));
         QCOMPARE(file1()->Path(), dir1()->Path());
+        QVERIFY(shownMessages().isEmpty());
+    }
+
+    void choosingTheShownDriveAgainKeepsTheFolders()
+    {
+        QDir(m_folder->path()).mkpath("load/podfolder");
+        test::openPicker();
+        QVERIFY(dir1()->setPath(m_folder->path("load/podfolder")));
+        const QString before = dir1()->Path();
+        // The user picks the drive that is already shown.
+        emit drive1()->activated(drive1()->currentIndex());
+        test::settle();
+        QCOMPARE(dir1()->Path(), before);
+        QCOMPARE(file1()->Path(), before);
         QVERIFY(shownMessages().isEmpty());
     }
 
