@@ -140,7 +140,11 @@ TEST(ReadingRules, OnlyWhatWouldBeWrittenIsRefused)
             continue;
         }
         EXPECT_EQ(result.outcome, ConversionOutcome::FormatError);
-        EXPECT_EQ(sink.messages, std::vector<std::string>{"Niepoprawny format pliku!"});
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_TRUE(sink.messages[0].starts_with("Niepoprawny format pliku!\nWiersz "
+                                                 + std::to_string(c.refused->line) + ", element "
+                                                 + std::to_string(c.refused->item) + ": "))
+            << sink.messages[0];
         EXPECT_EQ(result.problem, c.refused->problem);
         EXPECT_EQ(result.line, c.refused->line);
         EXPECT_EQ(result.item, c.refused->item);

@@ -130,7 +130,8 @@ TEST(Replace, SymbolicLinkStaysALinkAndItsTargetGetsTheNewFile)
 
         const RunResult run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.messages, std::vector<std::string>{"Dane zapisano w pliku " + app.batch("woda.wsd").string()});
+        EXPECT_EQ(run.messages, std::vector<std::string>{"Dane zapisano w pliku " + app.batch("woda.wsd").string()
+                                                 + "\nZapisano punktów: 1"});
         ASSERT_TRUE(fs::is_symlink(app.batch("woda.wsd")));
         EXPECT_EQ(fs::read_symlink(app.batch("woda.wsd")), c.link);
         EXPECT_EQ(readFile(target), kWaterFile);
