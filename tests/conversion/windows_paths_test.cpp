@@ -110,7 +110,8 @@ TEST(WindowsPaths, PolishNamesAndBothSeparators)
     fs::create_directories(app.root() / fromUtf8("Łódź"));
     const fs::path input = app.root() / fromUtf8("Łódź") / fromUtf8("punkty ŁĄKA.txt");
     std::ofstream(input, std::ios::binary) << "1,2,3,4,W\r\n";
-    const std::string saved = "Dane zapisano w pliku " + utf8(folder) + "\\wsad\\woda.wsd";
+    const std::string saved = "Dane zapisano w pliku " + utf8(folder) + "\\wsad\\woda.wsd"
+                              + "\nZapisano punktów: 1";
 
     struct Case {
         const char* name;
@@ -198,7 +199,8 @@ TEST(WindowsPaths, DriveRootAsApplicationFolderDoublesNoSeparator)
         const RunResult run = convertWater(input, folder);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
         EXPECT_EQ(run.messages,
-                  std::vector<std::string>{"Dane zapisano w pliku " + folder + "wsad\\woda.wsd"});
+                  std::vector<std::string>{"Dane zapisano w pliku " + folder + "wsad\\woda.wsd"
+                                           + "\nZapisano punktów: 1"});
         EXPECT_EQ(readFile(root.batch()), kWaterFile);
     }
 }
