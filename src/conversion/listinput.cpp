@@ -210,16 +210,14 @@ ListInputReader::WindowMasks ListInputReader::windowMasks(const char* at)
         const auto bits = [i](__m128i v) {
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
-        // As in lineMasks; line ends are taken out below.
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x23)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
-                                                          _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))));
+        // As in lineMasks, line ends included: the first such byte of a
+        // plain line is its end.
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x23)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
+                                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))));
         m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
-        m.lineEnd |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('\r')),
-                                       _mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
-        m.special |= bits(special);
+        m.other |= bits(other);
     }
-    m.special &= ~m.lineEnd;
     return m;
 }
 #endif
@@ -293,13 +291,13 @@ bool ListInputReader::readPlainLine(Record& record)
     const auto join = [shift](std::uint64_t first, std::uint64_t second) {
         return first >> shift | (second << 1) << (63 - shift);
     };
-    const std::uint64_t ends = join(m_windows[0].lineEnd, m_windows[1].lineEnd);
-    if (ends == 0)
+    const std::uint64_t other = join(m_windows[0].other, m_windows[1].other);
+    if (other == 0)
+        return false;  // 64 bytes or more
+    const int length = std::countr_zero(other);
+    if (m_pos[length] != '\r' && m_pos[length] != '\n')
         return false;
-    const int length = std::countr_zero(ends);
     const std::uint64_t line = (std::uint64_t{1} << length) - 1;
-    if ((join(m_windows[0].special, m_windows[1].special) & line) != 0)
-        return false;
     std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
     int start = 0;
     for (std::size_t slot = 0; slot + 1 < kMaxGroup; ++slot) {

@@ -119,8 +119,7 @@ private:
     // Bit masks of two windows of 64 bytes side by side, for nextRecords.
     struct WindowMasks {
         std::uint64_t comma = 0;
-        std::uint64_t lineEnd = 0;
-        std::uint64_t special = 0;  // anything but text, commas and line ends
+        std::uint64_t other = 0;  // anything but text and commas, line ends too
     };
     const char* m_windowAt = nullptr;  // the first window's start, until a refill
     std::array<WindowMasks, 2> m_windows{};
