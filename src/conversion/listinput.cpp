@@ -294,26 +294,28 @@ bool ListInputReader::readPlainLine(Record& record)
     const std::uint64_t other = join(m_windows[0].other, m_windows[1].other);
     if (other == 0)
         return false;  // 64 bytes or more
-    const int length = std::countr_zero(other);
-    if (m_pos[length] != '\r' && m_pos[length] != '\n')
+    // A local copy: the views written below could alias m_pos.
+    const char* const pos = m_pos;
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(other));
+    if (pos[length] != '\r' && pos[length] != '\n')
         return false;
     const std::uint64_t line = (std::uint64_t{1} << length) - 1;
     std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
-    int start = 0;
+    std::size_t start = 0;
     for (std::size_t slot = 0; slot + 1 < kMaxGroup; ++slot) {
         if (commas == 0)
             return false;
-        const int stop = std::countr_zero(commas);
+        const auto stop = static_cast<std::size_t>(std::countr_zero(commas));
         commas &= commas - 1;
-        record[slot] = std::string_view(m_pos + start, static_cast<std::size_t>(stop - start));
+        record[slot] = std::string_view(pos + start, stop - start);
         start = stop + 1;
     }
     if (commas != 0)
         return false;
-    record[kMaxGroup - 1] = std::string_view(m_pos + start, static_cast<std::size_t>(length - start));
+    record[kMaxGroup - 1] = std::string_view(pos + start, length - start);
     // The second window holds the byte after the line end.
-    const char* next = m_pos + length + 1;
-    if (m_pos[length] == '\r' && *next == '\n')
+    const char* next = pos + length + 1;
+    if (pos[length] == '\r' && *next == '\n')
         ++next;
     m_pos = next;
     m_lastItemLine = m_line++;
