@@ -255,7 +255,7 @@ std::size_t ListInputReader::nextRecords(std::span<Record> out)
         return 0;
     std::size_t taken = 0;
     for (; taken < out.size() && m_end - m_pos >= kWindow; ++taken) {
-        if (readPlainLine(out[taken]))
+        if (readPlainLine(out[taken]) || readBlankedLine(out[taken]))
             continue;
         m_items = out[taken];
         if (!readShortLine())
@@ -314,6 +314,73 @@ bool ListInputReader::readPlainLine(Record& record)
         return false;
     record[kMaxGroup - 1] = std::string_view(pos + start, length - start);
     // The second window holds the byte after the line end.
+    const char* next = pos + length + 1;
+    if (pos[length] == '\r' && *next == '\n')
+        ++next;
+    m_pos = next;
+    m_lastItemLine = m_line++;
+    m_itemCount += kMaxGroup;
+    return true;
+}
+#endif
+
+#ifdef WSADNIK_LINE_MASKS
+// A line of plain items with blanks around them, after readPlainLine turned
+// it down, from the masks it left: the flagged bytes before the line end must
+// all be blanks, and they are dropped around each item. Quotes and anything
+// else flagged are for readShortLine.
+bool ListInputReader::readBlankedLine(Record& record)
+{
+    const char* const base = m_buffer.data();
+    const std::size_t offset = static_cast<std::size_t>(m_pos - base);
+    const char* const block = base + (offset & ~std::size_t{kWindow - 1});
+    if (block != m_windowAt || m_end - block < 2 * kWindow)
+        return false;
+    const unsigned shift = offset & (kWindow - 1);
+    const auto join = [shift](std::uint64_t first, std::uint64_t second) {
+        return first >> shift | (second << 1) << (63 - shift);
+    };
+    const char* const pos = m_pos;
+    std::uint64_t blanks = 0;
+    std::size_t length = kWindow;
+    for (std::uint64_t other = join(m_windows[0].other, m_windows[1].other); other != 0;
+         other &= other - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(other));
+        const char c = pos[at];
+        if (c == '\r' || c == '\n') {
+            length = at;
+            break;
+        }
+        if (!isBlank(c))
+            return false;
+        blanks |= std::uint64_t{1} << at;
+    }
+    if (length == kWindow)
+        return false;  // 64 bytes or more
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
+    const std::uint64_t text = ~blanks & line;
+    std::size_t start = 0;
+    for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
+        std::size_t stop = length;
+        if (slot + 1 < kMaxGroup) {
+            if (commas == 0)
+                return false;
+            stop = static_cast<std::size_t>(std::countr_zero(commas));
+            commas &= commas - 1;
+        }
+        const std::uint64_t t = text & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << start) - 1);
+        if (t == 0) {
+            record[slot] = std::string_view(pos + start, 0);
+        } else {
+            const int first = std::countr_zero(t);
+            const int last = 63 - std::countl_zero(t);
+            record[slot] = std::string_view(pos + first, static_cast<std::size_t>(last + 1 - first));
+        }
+        start = stop + 1;
+    }
+    if (commas != 0)
+        return false;
     const char* next = pos + length + 1;
     if (pos[length] == '\r' && *next == '\n')
         ++next;

@@ -77,6 +77,7 @@ private:
     bool readSimpleRecord();
     bool startRecord();
     bool readPlainLine(Record& record);
+    bool readBlankedLine(Record& record);
     struct WindowMasks;
     static WindowMasks windowMasks(const char* at);
     bool readShortLine();
