@@ -254,13 +254,23 @@ std::size_t ListInputReader::nextRecords(std::span<Record> out)
     if (!startRecord())
         return 0;
     std::size_t taken = 0;
+    unsigned rest = m_maskRest;  // a local: the records written could alias a member
     for (; taken < out.size() && m_end - m_pos >= kWindow; ++taken) {
-        if (readPlainLine(out[taken]) || readBlankedLine(out[taken]))
-            continue;
+        // After a line the whole-buffer masks cannot take, the next few go
+        // straight to the per-line masks: in a file of quoted items the
+        // whole-buffer masks would be taken for nothing.
+        if (rest == 0) {
+            if (readPlainLine(out[taken]) || readBlankedLine(out[taken]))
+                continue;
+            rest = kMaskRest;
+        } else {
+            --rest;
+        }
         m_items = out[taken];
         if (!readShortLine())
             break;
     }
+    m_maskRest = rest;
     m_items = {};
     return taken;
 #else
@@ -273,7 +283,7 @@ std::size_t ListInputReader::nextRecords(std::span<Record> out)
 // The commonest line of all, digits, letters and four commas, from masks of
 // the buffer taken 64 bytes at a time, each byte once. Any other line is
 // left untouched for readShortLine.
-bool ListInputReader::readPlainLine(Record& record)
+[[gnu::always_inline]] inline bool ListInputReader::readPlainLine(Record& record)
 {
     const char* const base = m_buffer.data();
     const std::size_t offset = static_cast<std::size_t>(m_pos - base);

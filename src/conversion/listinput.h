@@ -123,6 +123,8 @@ private:
         std::uint64_t other = 0;  // anything but text and commas, line ends too
     };
     const char* m_windowAt = nullptr;  // the first window's start, until a refill
+    static constexpr unsigned kMaskRest = 8;
+    unsigned m_maskRest = 0;  // lines left before the whole-buffer masks are tried again
     std::array<WindowMasks, 2> m_windows{};
 
     std::uint64_t m_line = 1;
