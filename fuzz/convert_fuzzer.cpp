@@ -83,7 +83,9 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
-Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block)
+// With bulk, as the converter reads: records in bulk while the reader gives
+// them, one by one otherwise.
+Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk = 0)
 {
     MemorySource raw(bytes, chunk);
     const std::unique_ptr<ByteSource> source = windows1250Source(raw);
@@ -91,7 +93,18 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block)
     ListInputReader reader(*source, block);
     Reading reading;
     std::array<std::string_view, 5> items;
+    std::vector<ListInputReader::Record> bulkRecords(bulk);
     for (;;) {
+        if (bulk != 0) {
+            const std::size_t taken = reader.nextRecords(bulkRecords);
+            for (std::size_t r = 0; r < taken; ++r) {
+                auto& record = reading.records.emplace_back();
+                std::ranges::copy(bulkRecords[r], record.begin());
+                reading.faults.push_back(Fault{});
+            }
+            if (taken == bulk)
+                continue;
+        }
         const ListInputReader::Result result = reader.next(items);
         if (result != ListInputReader::Result::Group) {
             reading.end = result;
@@ -536,6 +549,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = 1 + size % 7;
     const std::size_t block = 1 + size % 13;
     require(readAll(bytes, chunk, block) == reading, "tiny blocks read what the rules say");
+    require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == reading,
+            "records in bulk are what the rules say");
+    require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == reading,
+            "records in bulk read what the rules say wherever the blocks fall");
 
     writeFile(folders->input, bytes);
     const std::span<const PointKind> table = pointKinds();

@@ -54,6 +54,11 @@ BatchWriter::BatchWriter(const PointKind& kind, std::string header, std::string_
 {
     m_prefix.append(kind.objectCode).append(";");
     m_tail.append(caseSuffix).append(kConstantFields).append(kLineEnd);
+    m_fixedCopies = m_prefix.size() <= m_prefixBytes.size() && m_tail.size() <= m_tailBytes.size();
+    if (m_fixedCopies) {
+        std::memcpy(m_prefixBytes.data(), m_prefix.data(), m_prefix.size());
+        std::memcpy(m_tailBytes.data(), m_tail.data(), m_tail.size());
+    }
 }
 
 bool BatchWriter::create(const std::string& path)
@@ -69,17 +74,24 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
 {
     const std::size_t size =
         m_prefix.size() + nri.size() + x.size() + y.size() + h.size() + 3 + m_tail.size();
-    if (size > m_buffer.size() - m_used) {
+    if (size + kSlack > m_buffer.size() - m_used) {
         if (!flush())
             return false;
-        m_buffer.reserveFresh(size);  // bounded by the longest item the reader accepts
+        m_buffer.reserveFresh(size + kSlack);  // bounded by the longest item the reader accepts
     }
     char* out = m_buffer.data() + m_used;
     const auto put = [&out](std::string_view text) {
         copySmall(out, text.data(), text.size());
         out += text.size();
     };
-    put(m_prefix);
+    // The bytes a fixed copy puts past the record lie in the slack, and the
+    // next record or nothing at all covers them.
+    if (m_fixedCopies) {
+        std::memcpy(out, m_prefixBytes.data(), m_prefixBytes.size());
+        out += m_prefix.size();
+    } else {
+        put(m_prefix);
+    }
     const char* const first = nri.data();
     if (x.data() == first + nri.size() + 1 && y.data() == x.data() + x.size() + 1
         && h.data() == y.data() + y.size() + 1) {
@@ -99,7 +111,10 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
         *out++ = ';';
         put(h);
     }
-    put(m_tail);
+    if (m_fixedCopies)
+        std::memcpy(out, m_tailBytes.data(), m_tailBytes.size());
+    else
+        put(m_tail);
     m_used += size;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "kinds.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,15 @@ private:
     bool flush();
 
     static constexpr std::size_t kBlock = 256 * 1024;
+    // Room kept behind every record, so that the prefix and the tail go in
+    // as copies of a fixed size when they are short.
+    static constexpr std::size_t kSlack = 64;
     std::string m_header;
     std::string m_prefix;  // object code and its ";"
     std::string m_tail;    // case suffix, constant fields, line end
+    bool m_fixedCopies = false;          // prefix and tail fit the arrays below
+    std::array<char, 16> m_prefixBytes{};
+    std::array<char, kSlack> m_tailBytes{};
     Block m_buffer;
     std::size_t m_used = 0;
     platform::ReplacementFile m_file;

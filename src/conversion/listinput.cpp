@@ -201,17 +201,33 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
     return Result::Group;
 }
 
-// Nearly every record is one line of five items, plain or quoted, blanks
-// around them or not, lying whole in the buffer. Such a line is taken here in
-// one sweep over the bytes flagged a block at a time, and its items go
-// straight into the caller's views. Anything else (a record over lines, a
-// refill, a byte that needs a closer look, a fault) is left untouched for the
-// general path, which applies every rule.
-bool ListInputReader::readSimpleRecord()
+#ifdef WSADNIK_LINE_MASKS
+ListInputReader::WindowMasks ListInputReader::windowMasks(const char* at)
+{
+    WindowMasks m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        const auto bits = [i](__m128i v) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        };
+        // As in lineMasks, line ends included: the first such byte of a
+        // plain line is its end.
+        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x23)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
+                                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))));
+        m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
+        m.other |= bits(other);
+    }
+    return m;
+}
+#endif
+
+// Where the fast paths may begin a record: no item owed, bytes at hand, and
+// the line end before the record, which the general path leaves behind, taken.
+bool ListInputReader::startRecord()
 {
     if (m_itemOwed || m_eof || (m_pos == m_end && !refill()))
         return false;
-    // The line end before the record, which the general path leaves behind.
     if (*m_pos == '\n') {
         ++m_pos;
         ++m_line;
@@ -221,6 +237,180 @@ bool ListInputReader::readSimpleRecord()
         m_pos += m_pos[1] == '\n' ? 2 : 1;
         ++m_line;
     }
+    return true;
+}
+
+std::size_t ListInputReader::nextRecords(std::span<Record> out)
+{
+#ifdef WSADNIK_LINE_MASKS
+    if (m_problem != FormatProblem::None)
+        return 0;
+    m_filled = 0;
+    m_partialSlot = kMaxGroup;
+    if (m_groupFaulty) {
+        m_faults.fill({});
+        m_groupFaulty = false;
+    }
+    if (!startRecord())
+        return 0;
+    std::size_t taken = 0;
+    unsigned rest = m_maskRest;  // a local: the records written could alias a member
+    for (; taken < out.size() && m_end - m_pos >= kWindow; ++taken) {
+        // After a line the whole-buffer masks cannot take, the next few go
+        // straight to the per-line masks: in a file of quoted items the
+        // whole-buffer masks would be taken for nothing.
+        if (rest == 0) {
+            if (readPlainLine(out[taken]) || readBlankedLine(out[taken]))
+                continue;
+            rest = kMaskRest;
+        } else {
+            --rest;
+        }
+        m_items = out[taken];
+        if (!readShortLine())
+            break;
+    }
+    m_maskRest = rest;
+    m_items = {};
+    return taken;
+#else
+    (void)out;
+    return 0;
+#endif
+}
+
+#ifdef WSADNIK_LINE_MASKS
+// The commonest line of all, digits, letters and four commas, from masks of
+// the buffer taken 64 bytes at a time, each byte once. Any other line is
+// left untouched for readShortLine.
+[[gnu::always_inline]] inline bool ListInputReader::readPlainLine(Record& record)
+{
+    const char* const base = m_buffer.data();
+    const std::size_t offset = static_cast<std::size_t>(m_pos - base);
+    const char* const block = base + (offset & ~std::size_t{kWindow - 1});
+    if (m_end - block < 2 * kWindow)
+        return false;
+    if (block != m_windowAt) {
+        m_windows[0] = block == m_windowAt + kWindow ? m_windows[1] : windowMasks(block);
+        m_windows[1] = windowMasks(block + kWindow);
+        m_windowAt = block;
+    }
+    // The 64 bytes from the line's start: the rest of the first window and
+    // the start of the second.
+    const unsigned shift = offset & (kWindow - 1);
+    const auto join = [shift](std::uint64_t first, std::uint64_t second) {
+        return first >> shift | (second << 1) << (63 - shift);
+    };
+    const std::uint64_t other = join(m_windows[0].other, m_windows[1].other);
+    if (other == 0)
+        return false;  // 64 bytes or more
+    // A local copy: the views written below could alias m_pos.
+    const char* const pos = m_pos;
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(other));
+    if (pos[length] != '\r' && pos[length] != '\n')
+        return false;
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
+    std::size_t start = 0;
+    for (std::size_t slot = 0; slot + 1 < kMaxGroup; ++slot) {
+        if (commas == 0)
+            return false;
+        const auto stop = static_cast<std::size_t>(std::countr_zero(commas));
+        commas &= commas - 1;
+        record[slot] = std::string_view(pos + start, stop - start);
+        start = stop + 1;
+    }
+    if (commas != 0)
+        return false;
+    record[kMaxGroup - 1] = std::string_view(pos + start, length - start);
+    // The second window holds the byte after the line end.
+    const char* next = pos + length + 1;
+    if (pos[length] == '\r' && *next == '\n')
+        ++next;
+    m_pos = next;
+    m_lastItemLine = m_line++;
+    m_itemCount += kMaxGroup;
+    return true;
+}
+#endif
+
+#ifdef WSADNIK_LINE_MASKS
+// A line of plain items with blanks around them, after readPlainLine turned
+// it down, from the masks it left: the flagged bytes before the line end must
+// all be blanks, and they are dropped around each item. Quotes and anything
+// else flagged are for readShortLine.
+bool ListInputReader::readBlankedLine(Record& record)
+{
+    const char* const base = m_buffer.data();
+    const std::size_t offset = static_cast<std::size_t>(m_pos - base);
+    const char* const block = base + (offset & ~std::size_t{kWindow - 1});
+    if (block != m_windowAt || m_end - block < 2 * kWindow)
+        return false;
+    const unsigned shift = offset & (kWindow - 1);
+    const auto join = [shift](std::uint64_t first, std::uint64_t second) {
+        return first >> shift | (second << 1) << (63 - shift);
+    };
+    const char* const pos = m_pos;
+    std::uint64_t blanks = 0;
+    std::size_t length = kWindow;
+    for (std::uint64_t other = join(m_windows[0].other, m_windows[1].other); other != 0;
+         other &= other - 1) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(other));
+        const char c = pos[at];
+        if (c == '\r' || c == '\n') {
+            length = at;
+            break;
+        }
+        if (!isBlank(c))
+            return false;
+        blanks |= std::uint64_t{1} << at;
+    }
+    if (length == kWindow)
+        return false;  // 64 bytes or more
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
+    const std::uint64_t text = ~blanks & line;
+    std::size_t start = 0;
+    for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
+        std::size_t stop = length;
+        if (slot + 1 < kMaxGroup) {
+            if (commas == 0)
+                return false;
+            stop = static_cast<std::size_t>(std::countr_zero(commas));
+            commas &= commas - 1;
+        }
+        const std::uint64_t t = text & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << start) - 1);
+        if (t == 0) {
+            record[slot] = std::string_view(pos + start, 0);
+        } else {
+            const int first = std::countr_zero(t);
+            const int last = 63 - std::countl_zero(t);
+            record[slot] = std::string_view(pos + first, static_cast<std::size_t>(last + 1 - first));
+        }
+        start = stop + 1;
+    }
+    if (commas != 0)
+        return false;
+    const char* next = pos + length + 1;
+    if (pos[length] == '\r' && *next == '\n')
+        ++next;
+    m_pos = next;
+    m_lastItemLine = m_line++;
+    m_itemCount += kMaxGroup;
+    return true;
+}
+#endif
+
+// Nearly every record is one line of five items, plain or quoted, blanks
+// around them or not, lying whole in the buffer. Such a line is taken here in
+// one sweep over the bytes flagged a block at a time, and its items go
+// straight into the caller's views. Anything else (a record over lines, a
+// refill, a byte that needs a closer look, a fault) is left untouched for the
+// general path, which applies every rule.
+bool ListInputReader::readSimpleRecord()
+{
+    if (!startRecord())
+        return false;
 #ifdef WSADNIK_LINE_MASKS
     if (m_end - m_pos >= kWindow && readShortLine())
         return true;
@@ -623,6 +813,7 @@ bool ListInputReader::refill()
         m_isAside[slot] = true;
     }
     m_flagsAt = nullptr;
+    m_windowAt = nullptr;
     const std::ptrdiff_t n = m_source.read(m_buffer.data(), m_buffer.size());
     if (n <= 0) {
         m_readFailed = n < 0;

@@ -37,6 +37,15 @@ public:
     // the next call.
     Result next(std::span<std::string_view> items);
 
+    using Record = std::array<std::string_view, 5>;
+
+    // Takes, in bulk, the records that need no closer look: each one line of
+    // the common shapes, lying whole in the buffer, with no fault. Fills out
+    // from the front and tells how many; 0 when the next record is for
+    // next() (a record over lines, a fault, a refill, the end). The views
+    // stay valid until the next call of either.
+    std::size_t nextRecords(std::span<Record> out);
+
     // Where an item's content went wrong: the first such fault of the item.
     struct ItemFault {
         FormatProblem problem = FormatProblem::None;
@@ -66,6 +75,11 @@ private:
     static constexpr std::size_t kMaxGroup = 5;
 
     bool readSimpleRecord();
+    bool startRecord();
+    bool readPlainLine(Record& record);
+    bool readBlankedLine(Record& record);
+    struct WindowMasks;
+    static WindowMasks windowMasks(const char* at);
     bool readShortLine();
     bool readQuotedLine(std::uint64_t quotes, int length);
     bool takeLine(int length);
@@ -102,6 +116,16 @@ private:
 
     const char* m_flagsAt = nullptr;  // the window the flags are of, until a refill
     std::uint64_t m_flags = 0;
+
+    // Bit masks of two windows of 64 bytes side by side, for nextRecords.
+    struct WindowMasks {
+        std::uint64_t comma = 0;
+        std::uint64_t other = 0;  // anything but text and commas, line ends too
+    };
+    const char* m_windowAt = nullptr;  // the first window's start, until a refill
+    static constexpr unsigned kMaskRest = 8;
+    unsigned m_maskRest = 0;  // lines left before the whole-buffer masks are tried again
+    std::array<WindowMasks, 2> m_windows{};
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

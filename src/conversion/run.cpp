@@ -248,8 +248,23 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         format.item = item;
         return format;
     };
+    // Records come in bulk while they need no closer look, one by one when
+    // they do; the first is always for next(), the buffer being empty.
+    std::array<ListInputReader::Record, 64> bulk;
     std::array<std::string_view, 5> items;
     for (;;) {
+        const std::size_t taken = reader.nextRecords(bulk);
+        for (std::size_t i = 0; i < taken; ++i) {
+            const ListInputReader::Record& record = bulk[i];
+            const int taker = codes.find(record[4]);
+            if (taker < 0)
+                continue;
+            Output& output = outputs[static_cast<std::size_t>(taker)];
+            if (!output.writer->writeRecord(record[0], record[1], record[2], record[3])) [[unlikely]]
+                return writeFailed(output);
+        }
+        if (taken == bulk.size())
+            continue;
         const ListInputReader::Result result = reader.next(items);
         if (result != ListInputReader::Result::Group) [[unlikely]] {
             if (result == ListInputReader::Result::End)

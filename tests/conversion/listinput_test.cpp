@@ -59,17 +59,29 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
                << "}";
 }
 
-// Reads items one by one, or in records of five when groupOfFive.
+// Reads items one by one, or in records of five when groupOfFive, and with
+// bulk as the converter does: records in bulk while the reader gives them,
+// one by one otherwise.
 Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
-                bool groupOfFive = false)
+                bool groupOfFive = false, std::size_t bulk = 0)
 {
     StringSource raw(bytes, chunk);
     std::unique_ptr<ByteSource> source = windows1250Source(raw);
     ListInputReader reader(*source, block);
     Outcome outcome;
     std::array<std::string_view, 5> items;
-    const std::size_t group = groupOfFive ? 5 : 1;
+    std::vector<ListInputReader::Record> records(bulk);
+    const std::size_t group = groupOfFive || bulk != 0 ? 5 : 1;
     for (;;) {
+        if (bulk != 0) {
+            const std::size_t taken = reader.nextRecords(records);
+            for (std::size_t r = 0; r < taken; ++r) {
+                for (std::string_view item : records[r])
+                    outcome.items.emplace_back(item);
+            }
+            if (taken == bulk)
+                continue;
+        }
         const auto result = reader.next(std::span(items).first(group));
         if (result == ListInputReader::Result::Group) {
             for (std::size_t i = 0; i < group; ++i)
@@ -344,13 +356,21 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
     };
     for (int file = 0; file < 600; ++file) {
         std::string text;
-        const int records = 1 + static_cast<int>(random(40));
+        // Some files mostly of plain lines, for long runs of records in bulk.
+        const bool mostlyPlain = file % 5 == 4;
+        const char* const plainVariants[] = {"1", "5512345.12", "", "0012.50", "W", "TV"};
+        const int records = 1 + static_cast<int>(random(mostlyPlain ? 200 : 40));
         // Well-formed files, files with bad content only, and any.
         const std::uint32_t variants = file % 3 == 0 ? kClean
             : file % 3 == 1                          ? kGoodStructure
                                                      : std::size(itemVariants);
         for (int r = 0; r < records; ++r) {
             for (int i = 0; i < 5; ++i) {
+                if (mostlyPlain && random(20) != 0) {
+                    text += plainVariants[random(std::size(plainVariants))];
+                    text += i < 4 ? (random(100) == 0 ? "\r\n" : ",") : "";
+                    continue;
+                }
                 text += itemVariants[random(variants)];
                 text += i < 4 ? (random(30) == 0 ? "\r\n" : random(4) == 0 ? ", " : ",") : "";
             }
@@ -358,12 +378,18 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
         }
         const int encoding = file % 8 < 4 ? file % 8 : 0;
         const std::string bytes = encode(text, encoding);
-        for (std::size_t block : {std::size_t{16}, std::size_t{61}, ListInputReader::kDefaultBlock}) {
+        for (std::size_t block : {std::size_t{16}, std::size_t{61}, std::size_t{150}, std::size_t{333},
+                                  ListInputReader::kDefaultBlock}) {
             SCOPED_TRACE(testing::Message() << "file " << file << ", encoding " << encoding
                                             << ", block " << block);
             const Outcome one = readAll(bytes, block, 1 << 20, false);
             const Outcome five = readAll(bytes, block, 1 << 20, true);
-            ASSERT_EQ(five, asRecords(one, five));
+            const Outcome expected = asRecords(one, five);
+            ASSERT_EQ(five, expected);
+            // In bulk, runs of records end at refills, at odd lines and when
+            // the caller's room is full.
+            for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
+                ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk), expected) << "bulk " << bulk;
         }
     }
 }

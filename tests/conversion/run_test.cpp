@@ -71,6 +71,30 @@ TEST(ConversionRun, WritesTheRecordLineByteForByte)
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
 
+// Enough records to fill the write buffer several times over, every line
+// plain as most files are, with case data short and long.
+TEST(ConversionRun, ManyRecordsAreWrittenWholeWhateverTheCaseDataLength)
+{
+    const std::string longNumber(70, '7');
+    for (const std::string& number : {std::string("K-12/04"), longNumber}) {
+        SCOPED_TRACE(number.size());
+        AppFolder app;
+        std::string input;
+        std::string expected =
+            "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+        for (int i = 1; i <= 30000; ++i) {
+            const std::string n = std::to_string(i);
+            input += n + ",5512345.12,4567890.34,150.00," + (i % 3 == 0 ? "K" : "W") + "\r\n";
+            if (i % 3 != 0)
+                expected += "GZPWPZ;" + n + ";5512345.12;4567890.34;150.00;" + number + ";Wola;P;1;2;\r\n";
+        }
+        expected += "#_KONIEC\r\n";
+        const RunResult run = convert(app, app.write("p.txt", input), "W", ";" + number + ";Wola;");
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+        EXPECT_TRUE(readFile(app.batch("woda.wsd")) == expected);
+    }
+}
+
 TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
 {
     struct Case {
