@@ -262,6 +262,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
             Output& output = outputs[static_cast<std::size_t>(taker)];
             if (!output.writer->writeRecord(record[0], record[1], record[2], record[3])) [[unlikely]]
                 return writeFailed(output);
+            ++output.points;
         }
         if (taken == bulk.size())
             continue;

@@ -116,6 +116,19 @@ TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
     }
 }
 
+// A long file goes mostly through the bulk reader: the count it tells must
+// still be every record written.
+TEST(ConversionRun, TellsHowManyPointsALongFileGave)
+{
+    AppFolder app;
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += std::to_string(i) + ",512,634,10," + (i % 3 == 0 ? "T" : "w") + "\r\n";
+    const RunResult run = convert(app, app.write("p.txt", input), "W");
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "2000"));
+}
+
 TEST(ConversionRun, EachKindTakesOnlyItsOwnRecordsInInputOrder)
 {
     AppFolder app;
