@@ -44,7 +44,7 @@ app=$(echo "$tmp"/wsadnik-*)
 [ -f "$app/load/punkty.txt" ] && [ -d "$app/wsad" ] || { echo "the ZIP lacks load\\ or wsad\\" >&2; exit 1; }
 
 export DISPLAY=:${WSADNIK_ROAD_DISPLAY:-82}
-width=800 height=600
+width=1024 height=768
 Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
 pids=($!)
 cleanup() {
