@@ -391,13 +391,7 @@ bool ListInputReader::readBlankedLine(Record& record)
     }
     if (commas != 0)
         return false;
-    const char* next = pos + length + 1;
-    if (pos[length] == '\r' && *next == '\n')
-        ++next;
-    m_pos = next;
-    m_lastItemLine = m_line++;
-    m_itemCount += kMaxGroup;
-    return true;
+    return takeLine(static_cast<int>(length));
 }
 #endif
 
