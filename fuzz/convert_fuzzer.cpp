@@ -3,6 +3,7 @@
 // same items with the same faults whatever block size it is fed in, and the
 // run must write exactly what the rules say or refuse where they say, leaving
 // the earlier batch file exactly as it was.
+#include "codeindex.h"
 #include "codepage.h"
 #include "kinds.h"
 #include "listinput.h"
@@ -83,8 +84,40 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+const CodeIndex& allKinds()
+{
+    static const std::vector<const PointKind*> kinds = [] {
+        std::vector<const PointKind*> list;
+        for (const PointKind& kind : pointKinds())
+            list.push_back(&kind);
+        return list;
+    }();
+    static const CodeIndex index(kinds);
+    return index;
+}
+
+std::string takerName(int taker) { return "taker " + std::to_string(taker); }
+
+// The records of a reading that some kind takes, their kind codes given as
+// the taker's place, as readAll gives them in bulk.
+Reading selected(const Reading& reading, const CodeIndex& codes)
+{
+    Reading kept = reading;
+    kept.records.clear();
+    kept.faults.clear();
+    for (std::size_t r = 0; r < reading.records.size(); ++r) {
+        const int taker = codes.find(reading.records[r][4]);
+        if (taker < 0)
+            continue;
+        kept.records.push_back(reading.records[r]);
+        kept.records.back()[4] = takerName(taker);
+        kept.faults.push_back(reading.faults[r]);
+    }
+    return kept;
+}
+
 // With bulk, as the converter reads: records in bulk while the reader gives
-// them, one by one otherwise.
+// them, one by one otherwise, those of no kind passed over.
 Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk = 0)
 {
     MemorySource raw(bytes, chunk);
@@ -93,13 +126,27 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
     ListInputReader reader(*source, block);
     Reading reading;
     std::array<std::string_view, 5> items;
-    std::vector<ListInputReader::Record> bulkRecords(bulk);
+    std::vector<ListInputReader::Taken> bulkRecords(bulk);
+    const CodeIndex& codes = allKinds();
     for (;;) {
         if (bulk != 0) {
-            const std::size_t taken = reader.nextRecords(bulkRecords);
+            const std::size_t taken = reader.nextRecords(bulkRecords, codes);
             for (std::size_t r = 0; r < taken; ++r) {
+                const ListInputReader::Taken& given = bulkRecords[r];
                 auto& record = reading.records.emplace_back();
-                std::ranges::copy(bulkRecords[r], record.begin());
+                if (given.joined.empty()) {
+                    std::ranges::copy(given.items, record.begin());
+                } else {
+                    std::size_t slot = 0;
+                    for (char c : given.joined) {
+                        if (c != ',')
+                            record[slot] += c;
+                        else if (++slot == 4)
+                            violated("a joined record holds four items");
+                    }
+                    require(slot == 3, "a joined record holds four items", given.joined);
+                }
+                record[4] = takerName(given.taker);
                 reading.faults.push_back(Fault{});
             }
             if (taken == bulk)
@@ -113,9 +160,14 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
             reading.item = reader.problemItem();
             return reading;
         }
+        const ListInputReader::ItemFault* fault = reader.contentFault(4);
+        const int taker = codes.find(items[4]);
+        if (bulk != 0 && taker < 0)
+            continue;
         auto& record = reading.records.emplace_back();
         std::ranges::copy(items, record.begin());
-        const ListInputReader::ItemFault* fault = reader.contentFault(4);
+        if (bulk != 0)
+            record[4] = takerName(taker);
         reading.faults.push_back(fault ? Fault{fault->problem, fault->line, fault->item} : Fault{});
     }
 }
@@ -549,9 +601,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = 1 + size % 7;
     const std::size_t block = 1 + size % 13;
     require(readAll(bytes, chunk, block) == reading, "tiny blocks read what the rules say");
-    require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == reading,
+    const Reading written = selected(reading, allKinds());
+    require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == written,
             "records in bulk are what the rules say");
-    require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == reading,
+    require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == written,
             "records in bulk read what the rules say wherever the blocks fall");
 
     writeFile(folders->input, bytes);

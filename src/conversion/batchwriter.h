@@ -20,16 +20,22 @@ public:
     bool create(const std::string& path);
     bool writeRecord(std::string_view nri, std::string_view x, std::string_view y,
                      std::string_view h);
+    // The same for items the bulk reader gave, which may be read 64 bytes
+    // from their start: copied in blocks of a fixed size. joined holds items
+    // 1-4 one comma apart, and no other comma.
+    bool writeJoined(std::string_view joined);
+    bool writePadded(const std::array<std::string_view, 4>& items);
     bool finish();  // end line, flush
     void discard() { m_file.discard(); }
     // Put in place by platform::commitAll, together with the run's other files.
     platform::ReplacementFile& file() { return m_file; }
 
 private:
+    bool makeRoom(std::size_t size);
     bool append(std::string_view text);
     bool flush();
 
-    static constexpr std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kBlock = 64 * 1024;
     // Room kept behind every record, so that the prefix and the tail go in
     // as copies of a fixed size when they are short.
     static constexpr std::size_t kSlack = 64;

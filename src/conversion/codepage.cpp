@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,10 +18,41 @@ namespace {
 
 // Every code point is looked up here, one by one: a converter's own callbacks
 // let "default-ignorable" characters (U+200B, U+202E, a second U+FEFF) vanish
-// without a word, and a vanished character is a changed item.
-struct Inverse {
-    std::array<unsigned char, 0x10000> byteOf;  // kNotWindows1250 where none
+// without a word, and a vanished character is a changed item. Two levels, a
+// block of 256 code points each: Windows-1250 fills six blocks of the 256 in
+// the first plane, and every page a table touches costs a run a page fault.
+class Inverse {
+public:
+    unsigned char byteOf(char32_t c) const
+    {
+        if (c > 0xFFFF)
+            return static_cast<unsigned char>(kNotWindows1250);
+        return m_blocks[m_blockOf[c >> 8]][c & 0xFF];
+    }
+    void set(char32_t c, unsigned char byte)
+    {
+        std::uint8_t& block = m_blockOf[c >> 8];
+        if (block == 0) {
+            block = static_cast<std::uint8_t>(m_blocks.size());
+            m_blocks.emplace_back();
+            m_blocks.back().fill(static_cast<unsigned char>(kNotWindows1250));
+        }
+        m_blocks[block][c & 0xFF] = byte;
+    }
+
     bool asciiIsItself = true;
+
+private:
+    std::array<std::uint8_t, 256> m_blockOf{};  // 0: the block of no character
+    std::vector<std::array<unsigned char, 256>> m_blocks =
+        std::vector<std::array<unsigned char, 256>>(1, filledBlock());
+
+    static std::array<unsigned char, 256> filledBlock()
+    {
+        std::array<unsigned char, 256> block;
+        block.fill(static_cast<unsigned char>(kNotWindows1250));
+        return block;
+    }
 };
 
 constexpr bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
@@ -28,7 +60,6 @@ constexpr bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
 Inverse buildInverse()
 {
     Inverse inverse;
-    inverse.byteOf.fill(static_cast<unsigned char>(kNotWindows1250));
     const std::array<char32_t, 256> system = systemWindows1250();
     for (std::size_t byte = 0; byte < system.size(); ++byte) {
         const char32_t c = system[byte];
@@ -37,10 +68,10 @@ Inverse buildInverse()
         if (c == kNoCharacter || c > 0xFFFF || isC1(c) || (c >= 0xD800 && c <= 0xDFFF)
             || isUndefinedInWindows1250(static_cast<unsigned char>(byte)))
             continue;
-        inverse.byteOf[c] = static_cast<unsigned char>(byte);
+        inverse.set(c, static_cast<unsigned char>(byte));
     }
     for (char32_t c = 0; c < 0x80; ++c)
-        inverse.asciiIsItself = inverse.asciiIsItself && inverse.byteOf[c] == c;
+        inverse.asciiIsItself = inverse.asciiIsItself && inverse.byteOf(c) == c;
     return inverse;
 }
 
@@ -76,7 +107,7 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
 #endif
         const unsigned lead = *p;
         if (lead < 0x80) {
-            *o++ = static_cast<char>(map.byteOf[lead]);
+            *o++ = static_cast<char>(map.byteOf(lead));
             ++p;
             continue;
         }
@@ -125,7 +156,7 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
             continue;
         }
         p += need + 1;
-        *o++ = static_cast<char>(c < 0x10000 ? map.byteOf[c] : kNotWindows1250);
+        *o++ = static_cast<char>(map.byteOf(c));
     }
     in = p;
     out = o;
@@ -164,7 +195,7 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
 #endif
         const unsigned unit = unitAt(p);
         if (unit < 0xD800 || unit > 0xDFFF) {
-            *o++ = static_cast<char>(map.byteOf[unit]);
+            *o++ = static_cast<char>(map.byteOf(unit));
             p += 2;
             continue;
         }
@@ -246,7 +277,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 128 * 1024;
+    // Small: every page of a buffer costs a page fault.
+    static constexpr std::size_t kChunk = 32 * 1024;
     ByteSource& m_file;
     Encoding m_encoding;
     const Inverse& m_map;

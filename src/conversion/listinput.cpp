@@ -201,27 +201,6 @@ ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
     return Result::Group;
 }
 
-#ifdef WSADNIK_LINE_MASKS
-ListInputReader::WindowMasks ListInputReader::windowMasks(const char* at)
-{
-    WindowMasks m;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
-        };
-        // As in lineMasks, line ends included: the first such byte of a
-        // plain line is its end.
-        const __m128i other = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x23)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
-                                                        _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F))));
-        m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
-        m.other |= bits(other);
-    }
-    return m;
-}
-#endif
-
 // Where the fast paths may begin a record: no item owed, bytes at hand, and
 // the line end before the record, which the general path leaves behind, taken.
 bool ListInputReader::startRecord()
@@ -240,7 +219,99 @@ bool ListInputReader::startRecord()
     return true;
 }
 
-std::size_t ListInputReader::nextRecords(std::span<Record> out)
+#ifdef WSADNIK_LINE_MASKS
+namespace {
+
+// One bit per byte of a window of 64.
+struct WindowMasks {
+    std::uint64_t stop = 0;  // anything but text and commas: line ends, blanks, quotes too
+    std::uint64_t lf = 0;
+    std::uint64_t comma = 0;
+};
+
+inline WindowMasks windowMasks(const char* at)
+{
+    WindowMasks m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        const auto bits = [i](__m128i v) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        };
+        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
+        // quote) count, bytes from 0x80 up and DEL too.
+        const __m128i low = _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(1)), _mm_set1_epi8(0x24));
+        m.stop |= bits(_mm_or_si128(low, _mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
+        m.lf |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+        m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
+    }
+    return m;
+}
+
+// The blanks and quotes of a window, for lines that hold more than text.
+struct WindowDetail {
+    std::uint64_t blank = 0;
+    std::uint64_t quote = 0;
+};
+
+inline WindowDetail windowDetail(const char* at)
+{
+    WindowDetail d;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        const auto bits = [i](__m128i v) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        };
+        d.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                     _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
+        d.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+    }
+    return d;
+}
+
+// The bits of a line that starts at start, from -63 to 63 bytes from the
+// window's start, taken from the window before when it began there. Bits
+// past the line's end in the window are left for the caller to clear.
+inline std::uint64_t lineBits(std::uint64_t previous, std::uint64_t current, int start)
+{
+    const std::uint64_t first = start < 0 ? previous : current;
+    const unsigned shift = static_cast<unsigned>(start) & 63;
+    return first >> shift | (current << 1) << (63 - shift);
+}
+
+// The lowest bit left once the three lowest are cleared: the fourth comma,
+// when there are exactly four. Counted without a population count, which
+// the oldest x86-64 lacks.
+inline std::uint64_t fourthOfFour(std::uint64_t commas)
+{
+    commas &= commas - 1;
+    commas &= commas - 1;
+    commas &= commas - 1;
+    return (commas & (commas - 1)) == 0 ? commas : 0;
+}
+
+inline std::uint64_t below(int bit) { return (std::uint64_t{1} << bit) - 1; }
+
+// The text of [from, to) of a line once the blanks are dropped around it.
+inline std::string_view trimmed(const char* line, std::uint64_t text, int from, int to)
+{
+    const std::uint64_t t = text & below(to) & ~below(from);
+    if (t == 0)
+        return std::string_view(line + from, 0);
+    const int first = std::countr_zero(t);
+    return std::string_view(line + first, static_cast<std::size_t>(64 - std::countl_zero(t) - first));
+}
+
+}  // namespace
+#endif
+
+// One window of 64 bytes at a time: bit masks of its line ends, commas and
+// bytes that need a closer look, computed in one pass, then one step per
+// line from bit counts. The kind code is looked up before anything else, and
+// a line no kind takes costs nothing more. The lines taken are those whose
+// every byte is plain text but for commas, blanks around items or quotes
+// around every item; anything else is left untouched for next(), which
+// applies every rule.
+std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& codes)
 {
 #ifdef WSADNIK_LINE_MASKS
     if (m_problem != FormatProblem::None)
@@ -251,149 +322,128 @@ std::size_t ListInputReader::nextRecords(std::span<Record> out)
         m_faults.fill({});
         m_groupFaulty = false;
     }
-    if (!startRecord())
+    if (!startRecord() || out.empty())
         return 0;
+    const char* const base = m_buffer.data();
+    const auto whole = static_cast<std::size_t>(m_end - base) / kWindow;
+    std::size_t window = static_cast<std::size_t>(m_pos - base) / kWindow;
+    // Where the next line starts, from the window's start: negative when it
+    // began in the window before.
+    int start = static_cast<int>((m_pos - base) % kWindow);
+    WindowMasks previous;
+    WindowDetail previousDetail;
+    WindowDetail currentDetail;
+    bool previousDetailed = false;
+    std::uint64_t lines = 0;
     std::size_t taken = 0;
-    unsigned rest = m_maskRest;  // a local: the records written could alias a member
-    for (; taken < out.size() && m_end - m_pos >= kWindow; ++taken) {
-        // After a line the whole-buffer masks cannot take, the next few go
-        // straight to the per-line masks: in a file of quoted items the
-        // whole-buffer masks would be taken for nothing.
-        if (rest == 0) {
-            if (readPlainLine(out[taken]) || readBlankedLine(out[taken]))
-                continue;
-            rest = kMaskRest;
-        } else {
-            --rest;
+    // A window is read while the next one lies whole in the buffer too: a
+    // writer may read 64 bytes from an item's start.
+    for (; window + 2 <= whole; ++window) {
+        const char* const at = base + window * kWindow;
+        const WindowMasks current = windowMasks(at);
+        bool currentDetailed = false;
+        for (std::uint64_t ends = current.lf & ~below(std::max(start, 0)); ends != 0; ends &= ends - 1) {
+            const int end = std::countr_zero(ends);
+            int length = end - start;
+            if (length >= kWindow)
+                goto done;  // for next()
+            const char* const line = at + start;
+            std::uint64_t stop = lineBits(previous.stop, current.stop, start) & below(length);
+            if (length != 0 && line[length - 1] == '\r') {
+                --length;
+                stop &= below(length);
+            }
+            if (length == 0)
+                goto done;  // a blank line
+            std::uint64_t commas = lineBits(previous.comma, current.comma, start) & below(length);
+            Taken& record = out[taken];
+            int taker = -1;
+            if (stop == 0) {
+                // Digits, letters and four commas: the commonest line of all.
+                const std::uint64_t fourth = fourthOfFour(commas);
+                if (fourth == 0)
+                    goto done;
+                const int code = std::countr_zero(fourth);
+                taker = codes.find(line + code + 1, static_cast<std::size_t>(length - code - 1));
+                record.joined = std::string_view(line, static_cast<std::size_t>(code));
+            } else {
+                if (!currentDetailed) {
+                    currentDetail = windowDetail(at);
+                    currentDetailed = true;
+                }
+                if (start < 0 && !previousDetailed) {
+                    previousDetail = windowDetail(at - kWindow);
+                    previousDetailed = true;
+                }
+                const std::uint64_t blanks =
+                    lineBits(previousDetail.blank, currentDetail.blank, start) & below(length);
+                const std::uint64_t quotes =
+                    lineBits(previousDetail.quote, currentDetail.quote, start) & below(length);
+                if ((stop & ~(blanks | quotes)) != 0 || fourthOfFour(commas) == 0)
+                    goto done;  // for next(), which looks closer
+                const int fourth = 63 - std::countl_zero(commas);
+                record.joined = {};
+                if (quotes == 0) {
+                    // Blanks around items, dropped.
+                    const std::uint64_t text = ~blanks & below(length);
+                    taker = codes.find(trimmed(line, text, fourth + 1, length));
+                    if (taker >= 0) {
+                        int from = 0;
+                        for (std::string_view& item : record.items) {
+                            const int to = std::countr_zero(commas);
+                            commas &= commas - 1;
+                            item = trimmed(line, text, from, to);
+                            from = to + 1;
+                        }
+                    }
+                } else {
+                    // "1","2","3","4","W": a quote at each item's ends and
+                    // none between, so blanks lie inside quotes; an item of
+                    // one quote would be no pair.
+                    const std::uint64_t opening = 1 | commas << 1;
+                    const std::uint64_t closing = commas >> 1 | std::uint64_t{1} << (length - 1);
+                    if ((opening & closing) != 0 || quotes != (opening | closing))
+                        goto done;
+                    taker = codes.find(line + fourth + 2, static_cast<std::size_t>(length - fourth - 3));
+                    if (taker >= 0) {
+                        int from = 0;
+                        for (std::string_view& item : record.items) {
+                            const int to = std::countr_zero(commas);
+                            commas &= commas - 1;
+                            item = std::string_view(line + from + 1, static_cast<std::size_t>(to - from - 2));
+                            from = to + 1;
+                        }
+                    }
+                }
+            }
+            record.taker = taker;
+            start = end + 1;
+            ++lines;
+            taken += taker >= 0 ? 1 : 0;
+            if (taken == out.size())
+                goto done;
         }
-        m_items = out[taken];
-        if (!readShortLine())
-            break;
+        if (start <= 0)
+            break;  // no line end in 64 bytes: for next()
+        start -= static_cast<int>(kWindow);
+        previous = current;
+        previousDetail = currentDetail;
+        previousDetailed = currentDetailed;
     }
-    m_maskRest = rest;
-    m_items = {};
+done:
+    m_pos = base + window * kWindow + start;
+    if (lines != 0) {
+        m_line += lines;
+        m_lastItemLine = m_line - 1;
+        m_itemCount += kMaxGroup * lines;
+    }
     return taken;
 #else
     (void)out;
+    (void)codes;
     return 0;
 #endif
 }
-
-#ifdef WSADNIK_LINE_MASKS
-// The commonest line of all, digits, letters and four commas, from masks of
-// the buffer taken 64 bytes at a time, each byte once. Any other line is
-// left untouched for readShortLine.
-[[gnu::always_inline]] inline bool ListInputReader::readPlainLine(Record& record)
-{
-    const char* const base = m_buffer.data();
-    const std::size_t offset = static_cast<std::size_t>(m_pos - base);
-    const char* const block = base + (offset & ~std::size_t{kWindow - 1});
-    if (m_end - block < 2 * kWindow)
-        return false;
-    if (block != m_windowAt) {
-        m_windows[0] = block == m_windowAt + kWindow ? m_windows[1] : windowMasks(block);
-        m_windows[1] = windowMasks(block + kWindow);
-        m_windowAt = block;
-    }
-    // The 64 bytes from the line's start: the rest of the first window and
-    // the start of the second.
-    const unsigned shift = offset & (kWindow - 1);
-    const auto join = [shift](std::uint64_t first, std::uint64_t second) {
-        return first >> shift | (second << 1) << (63 - shift);
-    };
-    const std::uint64_t other = join(m_windows[0].other, m_windows[1].other);
-    if (other == 0)
-        return false;  // 64 bytes or more
-    // A local copy: the views written below could alias m_pos.
-    const char* const pos = m_pos;
-    const std::size_t length = static_cast<std::size_t>(std::countr_zero(other));
-    if (pos[length] != '\r' && pos[length] != '\n')
-        return false;
-    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
-    std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
-    std::size_t start = 0;
-    for (std::size_t slot = 0; slot + 1 < kMaxGroup; ++slot) {
-        if (commas == 0)
-            return false;
-        const auto stop = static_cast<std::size_t>(std::countr_zero(commas));
-        commas &= commas - 1;
-        record[slot] = std::string_view(pos + start, stop - start);
-        start = stop + 1;
-    }
-    if (commas != 0)
-        return false;
-    record[kMaxGroup - 1] = std::string_view(pos + start, length - start);
-    // The second window holds the byte after the line end.
-    const char* next = pos + length + 1;
-    if (pos[length] == '\r' && *next == '\n')
-        ++next;
-    m_pos = next;
-    m_lastItemLine = m_line++;
-    m_itemCount += kMaxGroup;
-    return true;
-}
-#endif
-
-#ifdef WSADNIK_LINE_MASKS
-// A line of plain items with blanks around them, after readPlainLine turned
-// it down, from the masks it left: the flagged bytes before the line end must
-// all be blanks, and they are dropped around each item. Quotes and anything
-// else flagged are for readShortLine.
-bool ListInputReader::readBlankedLine(Record& record)
-{
-    const char* const base = m_buffer.data();
-    const std::size_t offset = static_cast<std::size_t>(m_pos - base);
-    const char* const block = base + (offset & ~std::size_t{kWindow - 1});
-    if (block != m_windowAt || m_end - block < 2 * kWindow)
-        return false;
-    const unsigned shift = offset & (kWindow - 1);
-    const auto join = [shift](std::uint64_t first, std::uint64_t second) {
-        return first >> shift | (second << 1) << (63 - shift);
-    };
-    const char* const pos = m_pos;
-    std::uint64_t blanks = 0;
-    std::size_t length = kWindow;
-    for (std::uint64_t other = join(m_windows[0].other, m_windows[1].other); other != 0;
-         other &= other - 1) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(other));
-        const char c = pos[at];
-        if (c == '\r' || c == '\n') {
-            length = at;
-            break;
-        }
-        if (!isBlank(c))
-            return false;
-        blanks |= std::uint64_t{1} << at;
-    }
-    if (length == kWindow)
-        return false;  // 64 bytes or more
-    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
-    std::uint64_t commas = join(m_windows[0].comma, m_windows[1].comma) & line;
-    const std::uint64_t text = ~blanks & line;
-    std::size_t start = 0;
-    for (std::size_t slot = 0; slot < kMaxGroup; ++slot) {
-        std::size_t stop = length;
-        if (slot + 1 < kMaxGroup) {
-            if (commas == 0)
-                return false;
-            stop = static_cast<std::size_t>(std::countr_zero(commas));
-            commas &= commas - 1;
-        }
-        const std::uint64_t t = text & ((std::uint64_t{1} << stop) - 1) & ~((std::uint64_t{1} << start) - 1);
-        if (t == 0) {
-            record[slot] = std::string_view(pos + start, 0);
-        } else {
-            const int first = std::countr_zero(t);
-            const int last = 63 - std::countl_zero(t);
-            record[slot] = std::string_view(pos + first, static_cast<std::size_t>(last + 1 - first));
-        }
-        start = stop + 1;
-    }
-    if (commas != 0)
-        return false;
-    return takeLine(static_cast<int>(length));
-}
-#endif
 
 // Nearly every record is one line of five items, plain or quoted, blanks
 // around them or not, lying whole in the buffer. Such a line is taken here in
@@ -807,7 +857,6 @@ bool ListInputReader::refill()
         m_isAside[slot] = true;
     }
     m_flagsAt = nullptr;
-    m_windowAt = nullptr;
     const std::ptrdiff_t n = m_source.read(m_buffer.data(), m_buffer.size());
     if (n <= 0) {
         m_readFailed = n < 0;

@@ -2,6 +2,7 @@
 
 #include "block.h"
 #include "bytesource.h"
+#include "codeindex.h"
 #include "run.h"
 
 #include <array>
@@ -28,7 +29,7 @@ class ListInputReader {
 public:
     enum class Result { Group, End, FormatError, ReadError };
 
-    static constexpr std::size_t kDefaultBlock = 256 * 1024;
+    static constexpr std::size_t kDefaultBlock = 64 * 1024;
 
     explicit ListInputReader(ByteSource& source, std::size_t blockSize = kDefaultBlock);
 
@@ -37,14 +38,25 @@ public:
     // the next call.
     Result next(std::span<std::string_view> items);
 
-    using Record = std::array<std::string_view, 5>;
+    // A record of a kind the run writes, as the bulk path gives it. Every
+    // view lies in the read buffer, and 64 bytes from its start may be read:
+    // the writer copies in blocks of a fixed size.
+    struct Taken {
+        // Items 1-4 as they stood side by side on a plain line, one comma
+        // apart and no other comma among them; empty when items holds them.
+        std::string_view joined;
+        std::array<std::string_view, 4> items;
+        int taker = -1;  // the kind's place in the code index
+    };
 
     // Takes, in bulk, the records that need no closer look: each one line of
-    // the common shapes, lying whole in the buffer, with no fault. Fills out
-    // from the front and tells how many; 0 when the next record is for
-    // next() (a record over lines, a fault, a refill, the end). The views
-    // stay valid until the next call of either.
-    std::size_t nextRecords(std::span<Record> out);
+    // the common shapes (plain, blanks around items, every item quoted),
+    // lying whole in the buffer, with no fault. Gives only those whose kind
+    // code the index knows, filling out from the front, and tells how many;
+    // stops short of a full out when the next record is for next() (a record
+    // over lines, a fault, a refill, the end). The views stay valid until
+    // the next call of either.
+    std::size_t nextRecords(std::span<Taken> out, const CodeIndex& codes);
 
     // Where an item's content went wrong: the first such fault of the item.
     struct ItemFault {
@@ -76,10 +88,6 @@ private:
 
     bool readSimpleRecord();
     bool startRecord();
-    bool readPlainLine(Record& record);
-    bool readBlankedLine(Record& record);
-    struct WindowMasks;
-    static WindowMasks windowMasks(const char* at);
     bool readShortLine();
     bool readQuotedLine(std::uint64_t quotes, int length);
     bool takeLine(int length);
@@ -116,16 +124,6 @@ private:
 
     const char* m_flagsAt = nullptr;  // the window the flags are of, until a refill
     std::uint64_t m_flags = 0;
-
-    // Bit masks of two windows of 64 bytes side by side, for nextRecords.
-    struct WindowMasks {
-        std::uint64_t comma = 0;
-        std::uint64_t other = 0;  // anything but text and commas, line ends too
-    };
-    const char* m_windowAt = nullptr;  // the first window's start, until a refill
-    static constexpr unsigned kMaskRest = 8;
-    unsigned m_maskRest = 0;  // lines left before the whole-buffer masks are tried again
-    std::array<WindowMasks, 2> m_windows{};
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

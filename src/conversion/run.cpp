@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "batchwriter.h"
+#include "codeindex.h"
 #include "codepage.h"
 #include "files.h"
 #include "listinput.h"
@@ -102,45 +103,6 @@ private:
     std::vector<Output>& m_outputs;
 };
 
-// Which output takes a record, by its kind code, in one look-up: the check
-// runs for every record, and with all eight kinds a search cost a fifth of
-// the run. Accepted codes are one or two bytes long.
-class CodeIndex {
-public:
-    explicit CodeIndex(const std::vector<Output>& outputs) : m_two(1u << 16, kNone)
-    {
-        m_one.fill(kNone);
-        for (std::size_t i = 0; i < outputs.size(); ++i) {
-            const PointKind& kind = *outputs[i].kind;
-            for (std::size_t c = 0; c < kind.codeCount; ++c) {
-                const std::string_view code = kind.codes[c];
-                if (code.size() == 1)
-                    m_one[byte(code[0])] = static_cast<std::int8_t>(i);
-                else if (code.size() == 2)
-                    m_two[key(code)] = static_cast<std::int8_t>(i);
-            }
-        }
-    }
-
-    // The output's place, or -1 when no output takes the code.
-    int find(std::string_view code) const
-    {
-        if (code.size() == 1)
-            return m_one[byte(code[0])];
-        if (code.size() == 2)
-            return m_two[key(code)];
-        return kNone;
-    }
-
-private:
-    static constexpr std::int8_t kNone = -1;
-    static unsigned byte(char c) { return static_cast<unsigned char>(c); }
-    static unsigned key(std::string_view code) { return byte(code[0]) << 8 | byte(code[1]); }
-
-    std::array<std::int8_t, 256> m_one;
-    std::vector<std::int8_t> m_two;
-};
-
 }  // namespace
 
 std::string batchFilePath(const std::string& applicationFolder, const PointKind& kind)
@@ -234,7 +196,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotReadMessage, inputPath);
         return failure(FailureCause::CannotReadInput, inputPath);
     }
-    const CodeIndex codes(outputs);
+    const CodeIndex codes(kinds);
     ListInputReader reader(*source);
     const auto malformed = [&](FormatProblem problem, std::uint64_t line, std::uint64_t item) {
         // Where and what, so that the user need not hunt through the file.
@@ -250,17 +212,16 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     };
     // Records come in bulk while they need no closer look, one by one when
     // they do; the first is always for next(), the buffer being empty.
-    std::array<ListInputReader::Record, 64> bulk;
+    std::array<ListInputReader::Taken, 64> bulk;
     std::array<std::string_view, 5> items;
     for (;;) {
-        const std::size_t taken = reader.nextRecords(bulk);
+        const std::size_t taken = reader.nextRecords(bulk, codes);
         for (std::size_t i = 0; i < taken; ++i) {
-            const ListInputReader::Record& record = bulk[i];
-            const int taker = codes.find(record[4]);
-            if (taker < 0)
-                continue;
-            Output& output = outputs[static_cast<std::size_t>(taker)];
-            if (!output.writer->writeRecord(record[0], record[1], record[2], record[3])) [[unlikely]]
+            const ListInputReader::Taken& record = bulk[i];
+            Output& output = outputs[static_cast<std::size_t>(record.taker)];
+            const bool written = record.joined.empty() ? output.writer->writePadded(record.items)
+                                                       : output.writer->writeJoined(record.joined);
+            if (!written) [[unlikely]]
                 return writeFailed(output);
             ++output.points;
         }

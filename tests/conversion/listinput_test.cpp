@@ -1,4 +1,6 @@
+#include "codeindex.h"
 #include "codepage.h"
+#include "kinds.h"
 #include "listinput.h"
 
 #include <gtest/gtest.h>
@@ -59,33 +61,83 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
                << "}";
 }
 
+// The kinds whose records the converter writes: in bulk only theirs come.
+const CodeIndex& allKinds()
+{
+    static const std::vector<const PointKind*> kinds = [] {
+        std::vector<const PointKind*> list;
+        for (const PointKind& kind : pointKinds())
+            list.push_back(&kind);
+        return list;
+    }();
+    static const CodeIndex index(kinds);
+    return index;
+}
+
+const CodeIndex& kindW()
+{
+    static const std::array<const PointKind*, 1> kinds{findKind("W")};
+    static const CodeIndex index(kinds);
+    return index;
+}
+
+// Items 1-4 of a record the bulk path gave.
+std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
+{
+    if (record.joined.empty())
+        return {std::string(record.items[0]), std::string(record.items[1]),
+                std::string(record.items[2]), std::string(record.items[3])};
+    std::array<std::string, 4> items;
+    std::size_t slot = 0;
+    for (char c : record.joined) {
+        if (c == ',')
+            ++slot;
+        else
+            items.at(slot) += c;
+    }
+    EXPECT_EQ(slot, 3u) << record.joined;
+    return items;
+}
+
 // Reads items one by one, or in records of five when groupOfFive, and with
 // bulk as the converter does: records in bulk while the reader gives them,
-// one by one otherwise.
+// one by one otherwise, keeping only the records of the selected kinds, each
+// with a placeholder for its kind code.
 Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
-                bool groupOfFive = false, std::size_t bulk = 0)
+                bool groupOfFive = false, std::size_t bulk = 0, const CodeIndex* select = nullptr)
 {
     StringSource raw(bytes, chunk);
     std::unique_ptr<ByteSource> source = windows1250Source(raw);
     ListInputReader reader(*source, block);
     Outcome outcome;
     std::array<std::string_view, 5> items;
-    std::vector<ListInputReader::Record> records(bulk);
+    std::vector<ListInputReader::Taken> records(bulk);
     const std::size_t group = groupOfFive || bulk != 0 ? 5 : 1;
     for (;;) {
         if (bulk != 0) {
-            const std::size_t taken = reader.nextRecords(records);
+            const std::size_t taken = reader.nextRecords(records, *select);
             for (std::size_t r = 0; r < taken; ++r) {
-                for (std::string_view item : records[r])
-                    outcome.items.emplace_back(item);
+                for (const std::string& item : itemsOf(records[r]))
+                    outcome.items.push_back(item);
+                outcome.items.push_back("taker " + std::to_string(records[r].taker));
             }
             if (taken == bulk)
                 continue;
         }
         const auto result = reader.next(std::span(items).first(group));
         if (result == ListInputReader::Result::Group) {
-            for (std::size_t i = 0; i < group; ++i)
-                outcome.items.emplace_back(items[i]);
+            if (select != nullptr) {
+                const int taker = select->find(items[4]);
+                if (taker < 0)
+                    continue;
+                items[4] = {};
+                for (std::size_t i = 0; i < 4; ++i)
+                    outcome.items.emplace_back(items[i]);
+                outcome.items.push_back("taker " + std::to_string(taker));
+            } else {
+                for (std::size_t i = 0; i < group; ++i)
+                    outcome.items.emplace_back(items[i]);
+            }
             if (const auto* fault = reader.contentFault(group))
                 outcome.faults.push_back({fault->problem, fault->line, fault->item});
             continue;
@@ -97,6 +149,29 @@ Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
         }
         return outcome;
     }
+}
+
+// What the converter takes of records read in fives: those of the selected
+// kinds, as readAll gives them in bulk.
+Outcome selected(const Outcome& five, const CodeIndex& select)
+{
+    Outcome kept = five;
+    kept.items.clear();
+    kept.faults.clear();
+    std::vector<bool> taken;
+    for (std::size_t r = 0; r + 5 <= five.items.size(); r += 5) {
+        const int taker = select.find(five.items[r + 4]);
+        taken.push_back(taker >= 0);
+        if (taker < 0)
+            continue;
+        kept.items.insert(kept.items.end(), five.items.begin() + r, five.items.begin() + r + 4);
+        kept.items.push_back("taker " + std::to_string(taker));
+    }
+    for (const Fault& fault : five.faults) {
+        if (taken.at((fault.item - 1) / 5))
+            kept.faults.push_back(fault);
+    }
+    return kept;
 }
 
 using Items = std::vector<std::string>;
@@ -201,6 +276,7 @@ TEST(ListInput, RulesHoldWhereverReadsAndRefillsCut)
 
 TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
 {
+    const std::string room(200, ' ');
     struct Case {
         const char* name;
         std::string input;
@@ -217,23 +293,35 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
          problem({"1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 1, 7)},
         {"trailing blank lines are no record", "1,2,3,4,W\r\n\r\n  \r\n",
          items({"1", "2", "3", "4", "W"})},
-        // Short lines with room behind them, as the fast path takes them
+        // Short lines with room behind them, as the fast paths take them
         // (never the first record: the first read holds only three bytes).
-        {"quoted items", "0,0,0,0,K\r\n\"1\",\"2,5\",\"\",\" 4 \",\"W\"\r\n" + std::string(70, ' '),
+        {"quoted items", "0,0,0,0,K\r\n\"1\",\"2,5\",\"\",\" 4 \",\"W\"\r\n" + room,
          items({"0", "0", "0", "0", "K", "1", "2,5", "", " 4 ", "W"})},
-        {"one character between quoted items", "0,0,0,0,K\r\n\"1\"x\"2\",\"3\",\"4\",\"W\"\r\n" + std::string(70, ' '),
+        {"every item quoted, blanks inside", "0,0,0,0,K\r\n\"1\",\" 2\",\"\",\"4 \",\"W\"\r\n" + room,
+         items({"0", "0", "0", "0", "K", "1", " 2", "", "4 ", "W"})},
+        {"one character between quoted items", "0,0,0,0,K\r\n\"1\"x\"2\",\"3\",\"4\",\"W\"\r\n" + room,
          problem({"0", "0", "0", "0", "K"}, FormatProblem::TextAfterQuote, 2, 6)},
-        {"quoted and plain items, blanks around", "0,0,0,0,K\r\n \"1\" , 2 ,\"3\",4\t, W \r\n" + std::string(70, ' '),
+        {"a lone quote among quoted items", "0,0,0,0,K\r\n\"1\",\",\"3\",\"4\",\"W\"\r\n" + room,
+         problem({"0", "0", "0", "0", "K"}, FormatProblem::TextAfterQuote, 2, 7)},
+        {"a blank after a closing quote", "0,0,0,0,K\r\n\"1\" ,\"2\",\"3\",\"4\",\"W\"\r\n" + room,
          items({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"})},
-        {"a quote inside a plain item", "0,0,0,0,K\r\n1,a\"b,c\"d,4,W\r\n" + std::string(70, ' '),
+        {"quoted and plain items, blanks around", "0,0,0,0,K\r\n \"1\" , 2 ,\"3\",4\t, W \r\n" + room,
+         items({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"})},
+        {"blanks after commas", "0,0,0,0,K\r\n1, 2, 3 ,\t, W\r\n" + room,
+         items({"0", "0", "0", "0", "K", "1", "2", "3", "", "W"})},
+        {"a quote inside a plain item", "0,0,0,0,K\r\n1,a\"b,c\"d,4,W\r\n" + room,
          items({"0", "0", "0", "0", "K", "1", "a\"b", "c\"d", "4", "W"})},
-        {"six items on a line", "0,0,0,0,K\r\n1,2,3,4,W,6\r\n" + std::string(70, ' '),
+        {"six items on a line", "0,0,0,0,K\r\n1,2,3,4,W,6\r\n" + room,
          problem({"0", "0", "0", "0", "K", "1", "2", "3", "4", "W"}, FormatProblem::EndInsideRecord, 2, 12)},
+        {"four items on a line", "0,0,0,0,K\r\n1,2,3,W\r\n" + room,
+         problem({"0", "0", "0", "0", "K"}, FormatProblem::EndInsideRecord, 2, 10)},
     };
     for (const Case& c : cases) {
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
             SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
             EXPECT_EQ(readAll(c.input, block, 1 << 20, true), c.expected);
+            EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
+                      selected(c.expected, allKinds()));
         }
     }
 }
@@ -345,7 +433,7 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
         "\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9\xB9",
         // Faulty content, then faulty structure.
         "x;y", "\x01", "\x98", "\"\x98\"", "\"a;\"",
-        "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\"", "\"a\"x\"b\""};
+        "\"q\"x", "\"open", "\"a\" \"b\"", "\"a\"\"b\"", "\"a\"x\"b\"", "\""};
     constexpr std::uint32_t kClean = 27;
     constexpr std::uint32_t kGoodStructure = 32;
     const char* const lineEnds[] = {"\r\n", "\n", "\r", ",\r\n", "\r\n\r\n", " \r\n"};
@@ -356,19 +444,21 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
     };
     for (int file = 0; file < 600; ++file) {
         std::string text;
-        // Some files mostly of plain lines, for long runs of records in bulk.
-        const bool mostlyPlain = file % 5 == 4;
+        // Some files mostly of one common shape, for long runs of records in
+        // bulk: plain lines, blanks after the commas, every item quoted.
+        const int shape = file % 5 == 4 ? (file / 5) % 3 : -1;
         const char* const plainVariants[] = {"1", "5512345.12", "", "0012.50", "W", "TV"};
-        const int records = 1 + static_cast<int>(random(mostlyPlain ? 200 : 40));
+        const int records = 1 + static_cast<int>(random(shape >= 0 ? 200 : 40));
         // Well-formed files, files with bad content only, and any.
         const std::uint32_t variants = file % 3 == 0 ? kClean
             : file % 3 == 1                          ? kGoodStructure
                                                      : std::size(itemVariants);
         for (int r = 0; r < records; ++r) {
             for (int i = 0; i < 5; ++i) {
-                if (mostlyPlain && random(20) != 0) {
-                    text += plainVariants[random(std::size(plainVariants))];
-                    text += i < 4 ? (random(100) == 0 ? "\r\n" : ",") : "";
+                if (shape >= 0 && random(20) != 0) {
+                    const char* const item = plainVariants[random(std::size(plainVariants))];
+                    text += shape == 2 ? "\"" + std::string(item) + "\"" : std::string(item);
+                    text += i < 4 ? (random(100) == 0 ? "\r\n" : shape == 1 ? ", " : ",") : "";
                     continue;
                 }
                 text += itemVariants[random(variants)];
@@ -387,9 +477,15 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             const Outcome expected = asRecords(one, five);
             ASSERT_EQ(five, expected);
             // In bulk, runs of records end at refills, at odd lines and when
-            // the caller's room is full.
-            for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}})
-                ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk), expected) << "bulk " << bulk;
+            // the caller's room is full; the records of kinds not written are
+            // passed over, their faults of content with them.
+            for (const CodeIndex* select : {&allKinds(), &kindW()}) {
+                const Outcome written = selected(expected, *select);
+                for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+                    ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk, select), written)
+                        << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds");
+                }
+            }
         }
     }
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "kinds.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace wsadnik {
+
+// Which of the run's kinds takes a record, by its kind code, in one look-up:
+// the check runs for every record, and with all eight kinds a search cost a
+// fifth of the run. Accepted codes are one or two bytes long. Two-byte codes
+// go by a row per second byte that ends one: every page a table touches
+// costs a run a page fault, and a full table of 64 KiB costs sixteen.
+class CodeIndex {
+public:
+    explicit CodeIndex(std::span<const PointKind* const> kinds)
+    {
+        m_one.fill(kNone);
+        m_rowOf.fill(0);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const PointKind& kind = *kinds[i];
+            for (std::size_t c = 0; c < kind.codeCount; ++c) {
+                const std::string_view code = kind.codes[c];
+                const auto taker = static_cast<std::int8_t>(i);
+                if (code.size() == 1) {
+                    m_one[byte(code[0])] = taker;
+                } else if (code.size() == 2) {
+                    std::uint8_t& row = m_rowOf[byte(code[1])];
+                    if (row == 0) {
+                        row = static_cast<std::uint8_t>(m_two.size() / 256);
+                        m_two.resize(m_two.size() + 256, kNone);
+                    }
+                    m_two[row * 256u + byte(code[0])] = taker;
+                }
+            }
+        }
+    }
+
+    // The kind's place among those given, or -1 when none takes the code.
+    int find(const char* code, std::size_t size) const
+    {
+        if (size == 1)
+            return m_one[byte(code[0])];
+        if (size == 2)
+            return m_two[m_rowOf[byte(code[1])] * 256u + byte(code[0])];
+        return kNone;
+    }
+    int find(std::string_view code) const { return find(code.data(), code.size()); }
+
+private:
+    static constexpr std::int8_t kNone = -1;
+    static unsigned byte(char c) { return static_cast<unsigned char>(c); }
+
+    std::array<std::int8_t, 256> m_one;
+    std::array<std::uint8_t, 256> m_rowOf;  // 0: no two-byte code ends with the byte
+    std::vector<std::int8_t> m_two = std::vector<std::int8_t>(256, kNone);
+};
+
+}  // namespace wsadnik
