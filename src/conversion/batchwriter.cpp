@@ -3,9 +3,6 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace wsadnik {
 
@@ -49,18 +46,6 @@ inline void copySmall(char* dst, const char* src, std::size_t n)
     } else {
         std::memcpy(dst, src, n);
     }
-}
-
-// How far a padded copy may write from the record's start: the prefix's 16
-// bytes, items in blocks of 64 or 16, the tail's 64.
-constexpr std::size_t kPaddedReach = 16 + 64 + 16 + 64;
-
-// 16 bytes, of which the caller counts as many as it needs.
-inline void copySixteen(char* dst, const char* src)
-{
-    char chunk[16];
-    std::memcpy(chunk, src, sizeof chunk);
-    std::memcpy(dst, chunk, sizeof chunk);
 }
 
 }  // namespace
@@ -145,64 +130,23 @@ bool BatchWriter::makeRoom(std::size_t size)
     return true;
 }
 
-bool BatchWriter::writeJoined(std::string_view joined)
+bool BatchWriter::writeJoinedSlowly(std::string_view joined)
 {
-    if (!m_fixedCopies || joined.size() > 64) {
-        const auto first = joined.find(',');
-        const auto second = joined.find(',', first + 1);
-        const auto third = joined.find(',', second + 1);
-        return writeRecord(joined.substr(0, first), joined.substr(first + 1, second - first - 1),
-                           joined.substr(second + 1, third - second - 1), joined.substr(third + 1));
-    }
-    if (!makeRoom(kPaddedReach))
-        return false;
-    char* out = m_buffer.data() + m_used;
-    char* const start = out;
-    // The bytes a fixed copy puts past the record lie in the room made, and
-    // the next record or nothing at all covers them.
-    std::memcpy(out, m_prefixBytes.data(), m_prefixBytes.size());
-    out += m_prefix.size();
-#if defined(__SSE2__) || defined(_M_X64)
-    // 64 bytes, each comma turned into ";" on the way.
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i step = _mm_set1_epi8(';' - ',');
-    for (int i = 0; i < 4; ++i) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(joined.data() + 16 * i));
-        const __m128i c = _mm_add_epi8(b, _mm_and_si128(_mm_cmpeq_epi8(b, comma), step));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), c);
-    }
-#else
-    for (std::size_t i = 0; i < joined.size(); ++i)
-        out[i] = joined[i] == ',' ? ';' : joined[i];
-#endif
-    out += joined.size();
-    std::memcpy(out, m_tailBytes.data(), m_tailBytes.size());
-    out += m_tail.size();
-    m_used += static_cast<std::size_t>(out - start);
-    return true;
+    if (m_fixedCopies && joined.size() <= 64)
+        return makeRoom(kPaddedReach) && writeJoined(joined);
+    const auto first = joined.find(',');
+    const auto second = joined.find(',', first + 1);
+    const auto third = joined.find(',', second + 1);
+    return writeRecord(joined.substr(0, first), joined.substr(first + 1, second - first - 1),
+                       joined.substr(second + 1, third - second - 1), joined.substr(third + 1));
 }
 
-bool BatchWriter::writePadded(const std::array<std::string_view, 4>& items)
+bool BatchWriter::writePaddedSlowly(const std::array<std::string_view, 4>& items)
 {
-    if (!m_fixedCopies || items[0].size() > 16 || items[1].size() > 16 || items[2].size() > 16
-        || items[3].size() > 16)
-        return writeRecord(items[0], items[1], items[2], items[3]);
-    if (!makeRoom(kPaddedReach))
-        return false;
-    char* out = m_buffer.data() + m_used;
-    char* const start = out;
-    std::memcpy(out, m_prefixBytes.data(), m_prefixBytes.size());
-    out += m_prefix.size();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i != 0)
-            *out++ = ';';
-        copySixteen(out, items[i].data());
-        out += items[i].size();
-    }
-    std::memcpy(out, m_tailBytes.data(), m_tailBytes.size());
-    out += m_tail.size();
-    m_used += static_cast<std::size_t>(out - start);
-    return true;
+    if (m_fixedCopies && items[0].size() <= 16 && items[1].size() <= 16 && items[2].size() <= 16
+        && items[3].size() <= 16)
+        return makeRoom(kPaddedReach) && writePadded(items);
+    return writeRecord(items[0], items[1], items[2], items[3]);
 }
 
 bool BatchWriter::finish()

@@ -4,7 +4,12 @@
 #include "files.h"
 #include "kinds.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,8 +28,8 @@ public:
     // The same for items the bulk reader gave, which may be read 64 bytes
     // from their start: copied in blocks of a fixed size. joined holds items
     // 1-4 one comma apart, and no other comma.
-    bool writeJoined(std::string_view joined);
-    bool writePadded(const std::array<std::string_view, 4>& items);
+    inline bool writeJoined(std::string_view joined);
+    inline bool writePadded(const std::array<std::string_view, 4>& items);
     bool finish();  // end line, flush
     void discard() { m_file.discard(); }
     // Put in place by platform::commitAll, together with the run's other files.
@@ -32,6 +37,14 @@ public:
 
 private:
     bool makeRoom(std::size_t size);
+    bool writeJoinedSlowly(std::string_view joined);
+    bool writePaddedSlowly(const std::array<std::string_view, 4>& items);
+    void putPrefix(char*& out) const;
+    void putTail(char*& out) const;
+
+    // How far a padded copy may write from the record's start: the prefix's
+    // 16 bytes, items in blocks of 16, the tail's 64.
+    static constexpr std::size_t kPaddedReach = 16 + 64 + 16 + 64;
     bool append(std::string_view text);
     bool flush();
 
@@ -49,5 +62,69 @@ private:
     std::size_t m_used = 0;
     platform::ReplacementFile m_file;
 };
+
+// Called for nearly every record: inline, the rare cases out of line.
+// Stores are what a record costs here, so the fixed parts go in as few
+// blocks as they fit, and the bytes a block puts past the record lie in the
+// room kept, where the next record or nothing at all covers them.
+inline void BatchWriter::putPrefix(char*& out) const
+{
+    std::memcpy(out, m_prefixBytes.data(), m_prefixBytes.size());
+    out += m_prefix.size();
+}
+
+inline void BatchWriter::putTail(char*& out) const
+{
+    if (m_tail.size() <= 32)
+        std::memcpy(out, m_tailBytes.data(), 32);
+    else
+        std::memcpy(out, m_tailBytes.data(), m_tailBytes.size());
+    out += m_tail.size();
+}
+
+inline bool BatchWriter::writeJoined(std::string_view joined)
+{
+    if (!m_fixedCopies || joined.size() > 64 || m_buffer.size() - m_used < kPaddedReach) [[unlikely]]
+        return writeJoinedSlowly(joined);
+    char* const start = m_buffer.data() + m_used;
+    char* out = start;
+    putPrefix(out);
+#if defined(__SSE2__) || defined(_M_X64)
+    // Commas turned into ";" on the way.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i step = _mm_set1_epi8(';' - ',');
+    for (std::size_t done = 0; done < joined.size(); done += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(joined.data() + done));
+        const __m128i c = _mm_add_epi8(b, _mm_and_si128(_mm_cmpeq_epi8(b, comma), step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), c);
+    }
+#else
+    for (std::size_t i = 0; i < joined.size(); ++i)
+        out[i] = joined[i] == ',' ? ';' : joined[i];
+#endif
+    out += joined.size();
+    putTail(out);
+    m_used += static_cast<std::size_t>(out - start);
+    return true;
+}
+
+inline bool BatchWriter::writePadded(const std::array<std::string_view, 4>& items)
+{
+    if (!m_fixedCopies || items[0].size() > 16 || items[1].size() > 16 || items[2].size() > 16
+        || items[3].size() > 16 || m_buffer.size() - m_used < kPaddedReach) [[unlikely]]
+        return writePaddedSlowly(items);
+    char* const start = m_buffer.data() + m_used;
+    char* out = start;
+    putPrefix(out);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != 0)
+            *out++ = ';';
+        std::memcpy(out, items[i].data(), 16);
+        out += items[i].size();
+    }
+    putTail(out);
+    m_used += static_cast<std::size_t>(out - start);
+    return true;
+}
 
 }  // namespace wsadnik

@@ -111,7 +111,7 @@ LineMasks lineMasks(const char* at)
                               _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(';')),
                                            _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F)))));
         const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
         m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
         m.special |= bits(special);
@@ -134,7 +134,7 @@ LineDetail lineDetail(const char* at, int length)
     for (int i = 0; 16 * i <= length; ++i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
         const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
         d.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
         d.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
@@ -235,7 +235,7 @@ inline WindowMasks windowMasks(const char* at)
     for (int i = 0; i < 4; ++i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
         const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
         // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
         // quote) count, bytes from 0x80 up and DEL too.
@@ -259,7 +259,7 @@ inline WindowDetail windowDetail(const char* at)
     for (int i = 0; i < 4; ++i) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
         const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
         };
         d.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
                                      _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
