@@ -606,6 +606,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "records in bulk are what the rules say");
     require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == written,
             "records in bulk read what the rules say wherever the blocks fall");
+    // The scanner build every x86-64 runs reads the same.
+    ListInputReader::useBaselineScanner(true);
+    const bool baselineAgrees =
+        readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == written;
+    ListInputReader::useBaselineScanner(false);
+    require(baselineAgrees, "the baseline scanner reads what the rules say");
 
     writeFile(folders->input, bytes);
     const std::span<const PointKind> table = pointKinds();

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace wsadnik {
@@ -227,46 +227,12 @@ struct WindowMasks {
     std::uint64_t stop = 0;  // anything but text and commas: line ends, blanks, quotes too
     std::uint64_t lf = 0;
     std::uint64_t comma = 0;
-};
-
-inline WindowMasks windowMasks(const char* at)
-{
-    WindowMasks m;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
-        };
-        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
-        // quote) count, bytes from 0x80 up and DEL too.
-        const __m128i low = _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(1)), _mm_set1_epi8(0x24));
-        m.stop |= bits(_mm_or_si128(low, _mm_cmpeq_epi8(b, _mm_set1_epi8(';'))));
-        m.lf |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
-        m.comma |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8(',')));
-    }
-    return m;
-}
-
-// The blanks and quotes of a window, for lines that hold more than text.
-struct WindowDetail {
+    // For lines that hold more than text; taken when first needed where
+    // that is dearer than taking them always.
     std::uint64_t blank = 0;
     std::uint64_t quote = 0;
+    bool detailed = false;
 };
-
-inline WindowDetail windowDetail(const char* at)
-{
-    WindowDetail d;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const auto bits = [i](__m128i v) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
-        };
-        d.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
-                                     _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))));
-        d.quote |= bits(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
-    }
-    return d;
-}
 
 // The bits of a line that starts at start, from -63 to 63 bytes from the
 // window's start, taken from the window before when it began there. Bits
@@ -276,17 +242,6 @@ inline std::uint64_t lineBits(std::uint64_t previous, std::uint64_t current, int
     const std::uint64_t first = start < 0 ? previous : current;
     const unsigned shift = static_cast<unsigned>(start) & 63;
     return first >> shift | (current << 1) << (63 - shift);
-}
-
-// The lowest bit left once the three lowest are cleared: the fourth comma,
-// when there are exactly four. Counted without a population count, which
-// the oldest x86-64 lacks.
-inline std::uint64_t fourthOfFour(std::uint64_t commas)
-{
-    commas &= commas - 1;
-    commas &= commas - 1;
-    commas &= commas - 1;
-    return (commas & (commas - 1)) == 0 ? commas : 0;
 }
 
 inline std::uint64_t below(int bit) { return (std::uint64_t{1} << bit) - 1; }
@@ -301,16 +256,74 @@ inline std::string_view trimmed(const char* line, std::uint64_t text, int from, 
     return std::string_view(line + first, static_cast<std::size_t>(64 - std::countl_zero(t) - first));
 }
 
+// Where the scan stands: the line's start, from its window's start, negative
+// when it began in the window before.
+struct Scan {
+    const char* base;
+    std::size_t whole;  // windows lying whole in the buffer
+    std::size_t window;
+    int start;
+    std::uint64_t lines = 0;
+};
+
+using Taken = ListInputReader::Taken;
+
+// The scanner is built twice, each build in its own namespace: for every
+// x86-64 (SSE2), and for processors with AVX2, BMI and POPCNT, which build
+// its masks in half the steps and count commas in one. The processor
+// decides at run time.
+namespace baseline {
+#include "linescan.inc"
+}  // namespace baseline
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WSADNIK_WIDE_SCAN 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt")
+#endif
+namespace wide {
+#define WSADNIK_SCAN_AVX2 1
+#include "linescan.inc"
+#undef WSADNIK_SCAN_AVX2
+}  // namespace wide
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+bool g_baselineOnly = false;
+
+bool wideScan()
+{
+#ifdef WSADNIK_WIDE_SCAN
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+            && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }();
+    return supported && !g_baselineOnly;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 #endif
 
-// One window of 64 bytes at a time: bit masks of its line ends, commas and
-// bytes that need a closer look, computed in one pass, then one step per
-// line from bit counts. The kind code is looked up before anything else, and
-// a line no kind takes costs nothing more. The lines taken are those whose
-// every byte is plain text but for commas, blanks around items or quotes
-// around every item; anything else is left untouched for next(), which
-// applies every rule.
+void ListInputReader::useBaselineScanner(bool baseline)
+{
+#ifdef WSADNIK_LINE_MASKS
+    g_baselineOnly = baseline;
+#else
+    (void)baseline;
+#endif
+}
+
 std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& codes)
 {
 #ifdef WSADNIK_LINE_MASKS
@@ -325,117 +338,20 @@ std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& 
     if (!startRecord() || out.empty())
         return 0;
     const char* const base = m_buffer.data();
-    const auto whole = static_cast<std::size_t>(m_end - base) / kWindow;
-    std::size_t window = static_cast<std::size_t>(m_pos - base) / kWindow;
-    // Where the next line starts, from the window's start: negative when it
-    // began in the window before.
-    int start = static_cast<int>((m_pos - base) % kWindow);
-    WindowMasks previous;
-    WindowDetail previousDetail;
-    WindowDetail currentDetail;
-    bool previousDetailed = false;
-    std::uint64_t lines = 0;
-    std::size_t taken = 0;
-    // A window is read while the next one lies whole in the buffer too: a
-    // writer may read 64 bytes from an item's start.
-    for (; window + 2 <= whole; ++window) {
-        const char* const at = base + window * kWindow;
-        const WindowMasks current = windowMasks(at);
-        bool currentDetailed = false;
-        for (std::uint64_t ends = current.lf & ~below(std::max(start, 0)); ends != 0; ends &= ends - 1) {
-            const int end = std::countr_zero(ends);
-            int length = end - start;
-            if (length >= kWindow)
-                goto done;  // for next()
-            const char* const line = at + start;
-            std::uint64_t stop = lineBits(previous.stop, current.stop, start) & below(length);
-            if (length != 0 && line[length - 1] == '\r') {
-                --length;
-                stop &= below(length);
-            }
-            if (length == 0)
-                goto done;  // a blank line
-            std::uint64_t commas = lineBits(previous.comma, current.comma, start) & below(length);
-            Taken& record = out[taken];
-            int taker = -1;
-            if (stop == 0) {
-                // Digits, letters and four commas: the commonest line of all.
-                const std::uint64_t fourth = fourthOfFour(commas);
-                if (fourth == 0)
-                    goto done;
-                const int code = std::countr_zero(fourth);
-                taker = codes.find(line + code + 1, static_cast<std::size_t>(length - code - 1));
-                record.joined = std::string_view(line, static_cast<std::size_t>(code));
-            } else {
-                if (!currentDetailed) {
-                    currentDetail = windowDetail(at);
-                    currentDetailed = true;
-                }
-                if (start < 0 && !previousDetailed) {
-                    previousDetail = windowDetail(at - kWindow);
-                    previousDetailed = true;
-                }
-                const std::uint64_t blanks =
-                    lineBits(previousDetail.blank, currentDetail.blank, start) & below(length);
-                const std::uint64_t quotes =
-                    lineBits(previousDetail.quote, currentDetail.quote, start) & below(length);
-                if ((stop & ~(blanks | quotes)) != 0 || fourthOfFour(commas) == 0)
-                    goto done;  // for next(), which looks closer
-                const int fourth = 63 - std::countl_zero(commas);
-                record.joined = {};
-                if (quotes == 0) {
-                    // Blanks around items, dropped.
-                    const std::uint64_t text = ~blanks & below(length);
-                    taker = codes.find(trimmed(line, text, fourth + 1, length));
-                    if (taker >= 0) {
-                        int from = 0;
-                        for (std::string_view& item : record.items) {
-                            const int to = std::countr_zero(commas);
-                            commas &= commas - 1;
-                            item = trimmed(line, text, from, to);
-                            from = to + 1;
-                        }
-                    }
-                } else {
-                    // "1","2","3","4","W": a quote at each item's ends and
-                    // none between, so blanks lie inside quotes; an item of
-                    // one quote would be no pair.
-                    const std::uint64_t opening = 1 | commas << 1;
-                    const std::uint64_t closing = commas >> 1 | std::uint64_t{1} << (length - 1);
-                    if ((opening & closing) != 0 || quotes != (opening | closing))
-                        goto done;
-                    taker = codes.find(line + fourth + 2, static_cast<std::size_t>(length - fourth - 3));
-                    if (taker >= 0) {
-                        int from = 0;
-                        for (std::string_view& item : record.items) {
-                            const int to = std::countr_zero(commas);
-                            commas &= commas - 1;
-                            item = std::string_view(line + from + 1, static_cast<std::size_t>(to - from - 2));
-                            from = to + 1;
-                        }
-                    }
-                }
-            }
-            record.taker = taker;
-            start = end + 1;
-            ++lines;
-            taken += taker >= 0 ? 1 : 0;
-            if (taken == out.size())
-                goto done;
-        }
-        if (start <= 0)
-            break;  // no line end in 64 bytes: for next()
-        start -= static_cast<int>(kWindow);
-        previous = current;
-        previousDetail = currentDetail;
-        previousDetailed = currentDetailed;
-    }
-done:
-    m_pos = base + window * kWindow + start;
-    if (lines != 0) {
-        m_line += lines;
+    const auto offset = static_cast<std::size_t>(m_pos - base);
+    Scan scan{base, static_cast<std::size_t>(m_end - base) / kWindow, offset / kWindow,
+              static_cast<int>(offset % kWindow)};
+#ifdef WSADNIK_WIDE_SCAN
+    const std::size_t taken =
+        wideScan() ? wide::scanLines(scan, out, codes) : baseline::scanLines(scan, out, codes);
+#else
+    const std::size_t taken = baseline::scanLines(scan, out, codes);
+#endif
+    m_pos = base + scan.window * kWindow + scan.start;
+    if (scan.lines != 0) {
+        m_line += scan.lines;
         m_lastItemLine = m_line - 1;
-        m_itemCount += kMaxGroup * lines;
+        m_itemCount += kMaxGroup * scan.lines;
     }
     return taken;
 #else

@@ -58,6 +58,10 @@ public:
     // the next call of either.
     std::size_t nextRecords(std::span<Taken> out, const CodeIndex& codes);
 
+    // Bulk reading takes the widest build of its scanner that the processor
+    // runs; a test may ask for the one every x86-64 runs.
+    static void useBaselineScanner(bool baseline);
+
     // Where an item's content went wrong: the first such fault of the item.
     struct ItemFault {
         FormatProblem problem = FormatProblem::None;

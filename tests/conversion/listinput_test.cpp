@@ -81,6 +81,13 @@ const CodeIndex& kindW()
     return index;
 }
 
+// Bulk reading with the scanner build every x86-64 runs, for a scope.
+class BaselineScanner {
+public:
+    explicit BaselineScanner(bool baseline) { ListInputReader::useBaselineScanner(baseline); }
+    ~BaselineScanner() { ListInputReader::useBaselineScanner(false); }
+};
+
 // Items 1-4 of a record the bulk path gave.
 std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
 {
@@ -320,8 +327,12 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
             SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
             EXPECT_EQ(readAll(c.input, block, 1 << 20, true), c.expected);
-            EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
-                      selected(c.expected, allKinds()));
+            for (const bool baseline : {false, true}) {
+                const BaselineScanner scanner(baseline);
+                EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
+                          selected(c.expected, allKinds()))
+                    << (baseline ? "baseline scanner" : "");
+            }
         }
     }
 }
@@ -457,7 +468,13 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             for (int i = 0; i < 5; ++i) {
                 if (shape >= 0 && random(20) != 0) {
                     const char* const item = plainVariants[random(std::size(plainVariants))];
-                    text += shape == 2 ? "\"" + std::string(item) + "\"" : std::string(item);
+                    if (shape == 2) {
+                        text += '"';
+                        text += item;
+                        text += '"';
+                    } else {
+                        text += item;
+                    }
                     text += i < 4 ? (random(100) == 0 ? "\r\n" : shape == 1 ? ", " : ",") : "";
                     continue;
                 }
@@ -479,11 +496,17 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             // In bulk, runs of records end at refills, at odd lines and when
             // the caller's room is full; the records of kinds not written are
             // passed over, their faults of content with them.
-            for (const CodeIndex* select : {&allKinds(), &kindW()}) {
-                const Outcome written = selected(expected, *select);
-                for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
-                    ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk, select), written)
-                        << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds");
+            // Both builds of the scanner: the processor's widest and the
+            // one every x86-64 runs.
+            for (const bool baseline : {false, true}) {
+                const BaselineScanner scanner(baseline);
+                for (const CodeIndex* select : {&allKinds(), &kindW()}) {
+                    const Outcome written = selected(expected, *select);
+                    for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+                        ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk, select), written)
+                            << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds")
+                            << (baseline ? ", baseline scanner" : "");
+                    }
                 }
             }
         }
