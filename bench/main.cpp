@@ -34,7 +34,7 @@ struct Options {
     std::vector<std::uint64_t> timedRecords{1'000'000, 10'000'000};
     // 20M records are the 100M-item case.
     std::vector<std::uint64_t> memoryRecords{1'000'000, 10'000'000, 20'000'000};
-    int rounds = 7;
+    int rounds = 11;
     fs::path folder = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     fs::path disk = "/var/tmp";
     fs::path converter = WSADNIK_CONVERT;
@@ -48,7 +48,7 @@ const char kUsage[] =
     "                       the shapes and the disk run use the first\n"
     "  --memory-records L   sizes at which peak memory and time per record are taken\n"
     "                       (default 1000000,10000000,20000000: the last is 100M items)\n"
-    "  --rounds R           timed rounds, alternating, medians reported (default 7)\n"
+    "  --rounds R           timed rounds, alternating, medians reported (default 11)\n"
     "  --quick              100000 records, memory at 100000,1000000, 3 rounds\n"
     "  --dir DIR            the scratch folder's place (default /dev/shm, a tmpfs)\n"
     "  --disk-dir DIR       where the disk run writes (default /var/tmp)\n"
@@ -362,22 +362,13 @@ bool timedComparison(const Options& options, const fs::path& scratch, const fs::
         {"wsadnik-convert --kind W", converterArgs(options, app, "W", input), {}, scratch / "convert.out"},
         {"cat", {"cat", input.string()}, {}, scratch / "cat.out"},
         {"wsadnik-convert --kind all", converterArgs(options, app, "all", input), {}, scratch / "convert.out"},
-        {"awk, trimming, LF or CR LF (LC_ALL=C)", fairAwkArgs(input), {"LC_ALL=C"}, scratch / "fair.wsd"},
-        {"awk, CR LF only, no trimming (LC_ALL=C)", awkArgs(input), {"LC_ALL=C"}, scratch / "awk.wsd"},
+        // For comparison only: GNU cat copies inside the kernel
+        // (copy_file_range), where a program that reads what it copies
+        // cannot; dd reads and writes the blocks it copies.
+        {"dd bs=64K (read and write)", {"dd", "if=" + input.string(), "bs=64K", "status=none"}, {}, scratch / "dd.out"},
+        {"dd bs=64K of=/dev/null (read alone)",
+         {"dd", "if=" + input.string(), "of=/dev/null", "bs=64K", "status=none"}, {}, scratch / "dd.out"},
     };
-    // Only the first size times awk: it takes ten times as long as the rest.
-    if (!first)
-        contenders.resize(3);
-    // The awk one-liners must do the same job.
-    if (!runChild(contenders[0].args, contenders[0].output).ok)
-        return false;
-    for (std::size_t i = 3; i < contenders.size(); ++i) {
-        if (!runChild(contenders[i].args, contenders[i].output, contenders[i].environment).ok
-            || !sameBytes(contenders[i].output, app / "wsad" / "woda.wsd")) {
-            std::cerr << contenders[i].name << " and the converter disagree on kind W\n";
-            return false;
-        }
-    }
     const auto medians = alternate(contenders, options.rounds);
     if (!medians)
         return false;
@@ -386,12 +377,36 @@ bool timedComparison(const Options& options, const fs::path& scratch, const fs::
                 bytes / 1e6, options.rounds);
     printTimes(contenders, *medians, std::vector<std::uintmax_t>(contenders.size(), bytes));
     const double one = (*medians)[0], cat = (*medians)[1], all = (*medians)[2];
+    std::printf("  (one kind / dd: %.2f, all / dd: %.2f; reading alone / cat: %.2f, for comparison)\n",
+                one / (*medians)[3], all / (*medians)[3], (*medians)[4] / cat);
     goal("one kind / cat, " + size, one / cat, 1.2, true, cpuRatio(0, 1));
     goal("all / cat, " + size, all / cat, 2.2, true, cpuRatio(2, 1));
+    // Only the first size times awk, in rounds of its own: it takes ten times
+    // as long as the rest, and its runs between them would move their times.
     if (first) {
-        goal("awk, trimming / one kind", (*medians)[3] / one, 15, false, cpuRatio(3, 0));
+        const std::vector<Contender> awks{
+            contenders[0],
+            {"awk, trimming, LF or CR LF (LC_ALL=C)", fairAwkArgs(input), {"LC_ALL=C"}, scratch / "fair.wsd"},
+            {"awk, CR LF only, no trimming (LC_ALL=C)", awkArgs(input), {"LC_ALL=C"}, scratch / "awk.wsd"},
+        };
+        // The awk one-liners must do the same job.
+        if (!runChild(awks[0].args, awks[0].output).ok)
+            return false;
+        for (std::size_t i = 1; i < awks.size(); ++i) {
+            if (!runChild(awks[i].args, awks[i].output, awks[i].environment).ok
+                || !sameBytes(awks[i].output, app / "wsad" / "woda.wsd")) {
+                std::cerr << awks[i].name << " and the converter disagree on kind W\n";
+                return false;
+            }
+        }
+        const auto awkMedians = alternate(awks, options.rounds);
+        if (!awkMedians)
+            return false;
+        std::printf("Against awk on tmpfs: the same file, %d rounds alternating, medians\n", options.rounds);
+        printTimes(awks, *awkMedians, std::vector<std::uintmax_t>(awks.size(), bytes));
+        goal("awk, trimming / one kind", (*awkMedians)[1] / (*awkMedians)[0], 15, false, cpuRatio(1, 0));
         std::printf("  (awk without trimming / one kind: %.1f, for comparison with earlier figures)\n",
-                    (*medians)[4] / one);
+                    (*awkMedians)[2] / (*awkMedians)[0]);
     }
     fs::remove(input);
     return true;
@@ -502,13 +517,17 @@ bool diskComparison(const Options& options, const fs::path& input, std::uintmax_
 
 bool memoryComparison(const Options& options, const fs::path& scratch, const fs::path& app)
 {
-    std::printf("Peak memory of the converter (ru_maxrss), MiB, and CPU seconds per million records\n");
+    std::printf("Peak memory of the converter (ru_maxrss), MiB, and seconds per million records (best run)\n");
     std::printf("  %12s %12s %10s %10s %10s %12s %12s\n", "records", "items", "MB", "kind W",
                 "kind all", "s/M kind W", "s/M all");
     // Per kind column, across sizes.
     double lowest[2] = {1e300, 1e300}, highest[2] = {0, 0};
-    double fastest[2] = {1e300, 1e300}, slowest[2] = {0, 0};
-    for (const std::uint64_t records : options.memoryRecords) {
+    // Time per record at the smallest size, and the most any larger size
+    // takes beyond it.
+    double smallest[2] = {0, 0}, slowest[2] = {0, 0};
+    std::vector<std::uint64_t> sizes = options.memoryRecords;
+    std::ranges::sort(sizes);
+    for (const std::uint64_t records : sizes) {
         const fs::path input = scratch / "points.txt";
         const std::uintmax_t bytes = generatePoints(input, records);
         if (bytes == 0)
@@ -530,7 +549,10 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
         fs::remove(input);
         if (!one.ok || !all.ok)
             return false;
-        const double perMillion[2] = {one.cpuSeconds / (records / 1e6), all.cpuSeconds / (records / 1e6)};
+        // Wall time of the best run: the system counts CPU time in ticks of a
+        // few milliseconds, too coarse for a run of 30 ms. On tmpfs no disk
+        // waits in it.
+        const double perMillion[2] = {one.seconds / (records / 1e6), all.seconds / (records / 1e6)};
         std::printf("  %12llu %12llu %10.1f %10.1f %10.1f %12.3f %12.3f\n",
                     static_cast<unsigned long long>(records), static_cast<unsigned long long>(records * 5),
                     bytes / 1e6, one.peakMiB, all.peakMiB, perMillion[0], perMillion[1]);
@@ -538,7 +560,8 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
         for (int k = 0; k < 2; ++k) {
             lowest[k] = std::min(lowest[k], peaks[k]);
             highest[k] = std::max(highest[k], peaks[k]);
-            fastest[k] = std::min(fastest[k], perMillion[k]);
+            if (smallest[k] == 0)
+                smallest[k] = perMillion[k];
             slowest[k] = std::max(slowest[k], perMillion[k]);
         }
     }
@@ -547,15 +570,15 @@ bool memoryComparison(const Options& options, const fs::path& scratch, const fs:
     const double spread = std::max(highest[0] - lowest[0], highest[1] - lowest[1]);
     std::printf("  peak <= 16 MiB: %s; flat across sizes (spread %.1f MiB <= 1): %s\n",
                 verdict(peak <= 16), spread, verdict(spread <= 1));
-    // Linear: the work per record does not grow with the file. CPU time, as
-    // the wall time of hundreds of megabytes written is the disk's.
-    const double growth = std::max(slowest[0] / fastest[0], slowest[1] / fastest[1]);
-    std::printf("  time linear (slowest / fastest time per record %.2f <= 1.5): %s\n", growth,
+    // Linear: the work per record does not grow with the file. The smallest
+    // file's start-up and commit, a larger share of its run, are no growth.
+    const double growth = std::max(slowest[0] / smallest[0], slowest[1] / smallest[1]);
+    std::printf("  time linear (slowest / smallest file's time per record %.2f <= 1.5): %s\n", growth,
                 verdict(growth <= 1.5));
     std::printf("  (a floor under these figures: this program's own peak, %.1f MiB)\n", ownPeakMiB());
     goal("peak memory, MiB", peak, 16);
     goal("peak memory spread across sizes, MiB", spread, 1);
-    goal("time per record, slowest / fastest size", growth, 1.5);
+    goal("time per record, slowest / smallest size", growth, 1.5);
     return true;
 }
 
