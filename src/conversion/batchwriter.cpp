@@ -75,24 +75,17 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
 {
     const std::size_t size =
         m_prefix.size() + nri.size() + x.size() + y.size() + h.size() + 3 + m_tail.size();
-    if (size + kSlack > m_buffer.size() - m_used) {
-        if (!flush())
-            return false;
-        m_buffer.reserveFresh(size + kSlack);  // bounded by the longest item the reader accepts
-    }
+    if (!makeRoom(size + kSlack))
+        return false;
     char* out = m_buffer.data() + m_used;
     const auto put = [&out](std::string_view text) {
         copySmall(out, text.data(), text.size());
         out += text.size();
     };
-    // The bytes a fixed copy puts past the record lie in the slack, and the
-    // next record or nothing at all covers them.
-    if (m_fixedCopies) {
-        std::memcpy(out, m_prefixBytes.data(), m_prefixBytes.size());
-        out += m_prefix.size();
-    } else {
+    if (m_fixedCopies)
+        putPrefix(out);
+    else
         put(m_prefix);
-    }
     const char* const first = nri.data();
     if (x.data() == first + nri.size() + 1 && y.data() == x.data() + x.size() + 1
         && h.data() == y.data() + y.size() + 1) {
@@ -113,7 +106,7 @@ bool BatchWriter::writeRecord(std::string_view nri, std::string_view x, std::str
         put(h);
     }
     if (m_fixedCopies)
-        std::memcpy(out, m_tailBytes.data(), m_tailBytes.size());
+        putTail(out);
     else
         put(m_tail);
     m_used += size;

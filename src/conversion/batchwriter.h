@@ -41,10 +41,6 @@ private:
     bool writePaddedSlowly(const std::array<std::string_view, 4>& items);
     void putPrefix(char*& out) const;
     void putTail(char*& out) const;
-
-    // How far a padded copy may write from the record's start: the prefix's
-    // 16 bytes, items in blocks of 16, the tail's 64.
-    static constexpr std::size_t kPaddedReach = 16 + 64 + 16 + 64;
     bool append(std::string_view text);
     bool flush();
 
@@ -52,6 +48,9 @@ private:
     // Room kept behind every record, so that the prefix and the tail go in
     // as copies of a fixed size when they are short.
     static constexpr std::size_t kSlack = 64;
+    // How far a padded copy may write from the record's start: the prefix's
+    // 16 bytes, items in blocks of 16, the tail's 64.
+    static constexpr std::size_t kPaddedReach = 16 + 64 + 16 + 64;
     std::string m_header;
     std::string m_prefix;  // object code and its ";"
     std::string m_tail;    // case suffix, constant fields, line end

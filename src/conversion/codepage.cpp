@@ -34,8 +34,7 @@ public:
         std::uint8_t& block = m_blockOf[c >> 8];
         if (block == 0) {
             block = static_cast<std::uint8_t>(m_blocks.size());
-            m_blocks.emplace_back();
-            m_blocks.back().fill(static_cast<unsigned char>(kNotWindows1250));
+            m_blocks.push_back(filledBlock());
         }
         m_blocks[block][c & 0xFF] = byte;
     }
