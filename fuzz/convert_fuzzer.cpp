@@ -86,13 +86,7 @@ struct Reading {
 
 const CodeIndex& allKinds()
 {
-    static const std::vector<const PointKind*> kinds = [] {
-        std::vector<const PointKind*> list;
-        for (const PointKind& kind : pointKinds())
-            list.push_back(&kind);
-        return list;
-    }();
-    static const CodeIndex index(kinds);
+    static const CodeIndex index(allPointKinds());
     return index;
 }
 
@@ -626,15 +620,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                         folders->one.string(), one);
     checkRun(oneResult, one.messages, reading, folders->one, single, "one kind");
 
-    // Eight fresh 256 KiB write buffers cost more than the rest of the run
-    // under the sanitizers, so every eighth input also goes through all kinds.
+    // Eight fresh write buffers cost more than the rest of the run under the
+    // sanitizers, so every eighth input also goes through all kinds.
     if (size % table.size() != 0)
         return 0;
-    std::vector<const PointKind*> kinds;
-    for (const PointKind& k : table) {
-        kinds.push_back(&k);
+    const std::span<const PointKind* const> kinds = allPointKinds();
+    for (const PointKind& k : table)
         writeFile(folders->all / "wsad" / k.outputFile, kEarlier);
-    }
     RecordingSink all;
     const ConversionResult allResult = ConvertPointFile(folders->input.string(), kinds, kSuffix,
                                                         folders->all.string(), all);

@@ -42,8 +42,8 @@ std::string check(Request& request, std::span<Option> options, const std::vector
 
     const std::string& kind = *options[0].value;
     if (equalsIgnoringCase(kind, "all")) {
-        for (const PointKind& row : pointKinds())
-            request.kinds.push_back(&row);
+        const std::span<const PointKind* const> rows = allPointKinds();
+        request.kinds.assign(rows.begin(), rows.end());
     } else if (const PointKind* row = findKind(kind)) {
         request.kinds.push_back(row);
     } else {

@@ -49,6 +49,17 @@ bool PointKind::accepts(std::string_view code) const
 
 std::span<const PointKind> pointKinds() { return kKinds; }
 
+std::span<const PointKind* const> allPointKinds()
+{
+    static const std::array<const PointKind*, kKinds.size()> rows = [] {
+        std::array<const PointKind*, kKinds.size()> list{};
+        for (std::size_t i = 0; i < kKinds.size(); ++i)
+            list[i] = &kKinds[i];
+        return list;
+    }();
+    return rows;
+}
+
 const PointKind* findKind(std::string_view caption)
 {
     for (const PointKind& kind : kKinds) {

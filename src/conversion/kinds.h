@@ -28,6 +28,8 @@ inline constexpr std::string_view kConstantFields = "P;1;2;";
 
 // In the chooser's menu order.
 std::span<const PointKind> pointKinds();
+// The same rows as a list of kinds to convert at once (--kind all).
+std::span<const PointKind* const> allPointKinds();
 
 // Looks a kind up by its caption, ignoring letter case ("tv" finds TV).
 const PointKind* findKind(std::string_view caption);

@@ -64,13 +64,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
 // The kinds whose records the converter writes: in bulk only theirs come.
 const CodeIndex& allKinds()
 {
-    static const std::vector<const PointKind*> kinds = [] {
-        std::vector<const PointKind*> list;
-        for (const PointKind& kind : pointKinds())
-            list.push_back(&kind);
-        return list;
-    }();
-    static const CodeIndex index(kinds);
+    static const CodeIndex index(allPointKinds());
     return index;
 }
 

@@ -42,13 +42,6 @@ const std::string kWaterFile =
 const char* const kAllFiles[] = {"co.wsd", "energia.wsd", "gaz.wsd", "kanaliza.wsd",
                                  "telefon.wsd", "tv.wsd", "woda.wsd", "inne.wsd"};
 
-std::vector<const PointKind*> allKinds()
-{
-    std::vector<const PointKind*> kinds;
-    for (const PointKind& kind : pointKinds())
-        kinds.push_back(&kind);
-    return kinds;
-}
 
 struct RunResult {
     ConversionResult result;
@@ -65,8 +58,7 @@ RunResult convertWater(const AppFolder& app, const std::string& input)
 RunResult convertAll(const AppFolder& app, const std::string& input)
 {
     RecordingSink sink;
-    const std::vector<const PointKind*> kinds = allKinds();
-    const ConversionResult result = ConvertPointFile(input, kinds, kSuffix, app.path(), sink);
+    const ConversionResult result = ConvertPointFile(input, allPointKinds(), kSuffix, app.path(), sink);
     return {result, sink.messages};
 }
 
@@ -660,9 +652,8 @@ TEST(Replace, TemporaryFilesAreGoneBeforeTheUserIsTold)
         const std::vector<std::string> names = app.batchFolder();
         LookingSink sink(app);
         platform::failFileOperation(c.fault, c.nth);
-        const std::vector<const PointKind*> kinds = allKinds();
         const ConversionResult result =
-            ConvertPointFile(app.write("p.txt", c.input), kinds, kSuffix, app.path(), sink);
+            ConvertPointFile(app.write("p.txt", c.input), allPointKinds(), kSuffix, app.path(), sink);
         platform::failFileOperation(c.fault, 0);
         EXPECT_EQ(result.outcome, c.outcome);
         ASSERT_FALSE(sink.seen.empty());
