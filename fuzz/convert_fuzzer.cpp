@@ -8,6 +8,7 @@
 #include "kinds.h"
 #include "listinput.h"
 #include "messagesink.h"
+#include "parts.h"
 #include "run.h"
 
 #include <algorithm>
@@ -616,8 +617,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(folders->one / "wsad" / kind.outputFile, kEarlier);
     RecordingSink one;
     const std::array<const PointKind*, 1> single{&kind};
+    // Every third input is read in tiny parts on several threads, so that
+    // part boundaries fall everywhere: the run must not tell.
+    const PartTuning usual = partTuning();
+    if (size % 3 == 0)
+        setPartTuning({2 + 2 * (size % 17), 2 + static_cast<unsigned>(size % 2), 0});
     const ConversionResult oneResult = ConvertPointFile(folders->input.string(), kind, kSuffix,
                                                         folders->one.string(), one);
+    setPartTuning(usual);
     checkRun(oneResult, one.messages, reading, folders->one, single, "one kind");
 
     // Eight fresh write buffers cost more than the rest of the run under the

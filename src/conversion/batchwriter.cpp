@@ -1,5 +1,6 @@
 #include "batchwriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -117,6 +118,8 @@ bool BatchWriter::makeRoom(std::size_t size)
 {
     if (size <= m_buffer.size() - m_used)
         return true;
+    if (m_holdLimit != 0)
+        return false;
     if (!flush())
         return false;
     m_buffer.reserveFresh(size);  // bounded by the longest item the reader accepts
@@ -160,8 +163,29 @@ bool BatchWriter::append(std::string_view text)
     return true;
 }
 
+void BatchWriter::holdInMemory(std::size_t limit)
+{
+    // All at once: a page costs only when a record first reaches it, where
+    // growing would copy and touch every page again.
+    m_holdLimit = limit;
+    m_buffer.reserveFresh(limit);
+    m_used = 0;
+}
+
+bool BatchWriter::writeHeld(std::string_view records)
+{
+    if (records.size() <= m_buffer.size() - m_used) {
+        std::memcpy(m_buffer.data() + m_used, records.data(), records.size());
+        m_used += records.size();
+        return true;
+    }
+    return flush() && m_file.write(records.data(), records.size());
+}
+
 bool BatchWriter::flush()
 {
+    if (m_holdLimit != 0)
+        return false;
     const bool ok = m_file.write(m_buffer.data(), m_used);
     m_used = 0;
     return ok;

@@ -31,6 +31,16 @@ public:
     inline bool writeJoined(std::string_view joined);
     inline bool writePadded(const std::array<std::string_view, 4>& items);
     bool finish();  // end line, flush
+
+    // A writer of records alone, for a part of the input converted on
+    // another thread: it keeps them in memory, up to limit bytes (a write
+    // past it fails), until the file's writer takes them in their turn.
+    void holdInMemory(std::size_t limit);
+    std::string_view held() const { return {m_buffer.data(), m_used}; }
+    void clearHeld() { m_used = 0; }
+    // Appends records another writer of the same kind held.
+    bool writeHeld(std::string_view records);
+
     void discard() { m_file.discard(); }
     // Put in place by platform::commitAll, together with the run's other files.
     platform::ReplacementFile& file() { return m_file; }
@@ -59,6 +69,7 @@ private:
     std::array<char, kSlack> m_tailBytes{};
     Block m_buffer;
     std::size_t m_used = 0;
+    std::size_t m_holdLimit = 0;  // when not 0, records stay in memory
     platform::ReplacementFile m_file;
 };
 

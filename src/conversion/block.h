@@ -15,6 +15,7 @@ public:
     }
 
     char* data() { return m_data.get(); }
+    const char* data() const { return m_data.get(); }
     std::size_t size() const { return m_size; }
 
     // Makes room for at least size bytes; the contents are not kept.

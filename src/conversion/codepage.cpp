@@ -215,8 +215,6 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
     out = o;
 }
 
-enum class Encoding { Utf8, Utf16LE, Utf16BE };
-
 class PassThrough final : public ByteSource {
 public:
     PassThrough(ByteSource& file, std::string head) : m_file(file), m_head(std::move(head)) {}
@@ -240,10 +238,10 @@ private:
 
 class Decoding final : public ByteSource {
 public:
-    Decoding(ByteSource& file, Encoding encoding, std::string_view head)
+    Decoding(ByteSource& file, TextEncoding encoding, std::string_view head)
         : m_file(file), m_encoding(encoding), m_map(inverse())
     {
-        std::memcpy(m_raw.data(), head.data(), head.size());
+        std::ranges::copy(head, m_raw.begin());
         m_in = m_raw.data();
         m_inEnd = m_in + head.size();
     }
@@ -253,10 +251,10 @@ public:
         char* out = buf;
         char* const outEnd = buf + size;
         for (;;) {
-            if (m_encoding == Encoding::Utf8)
+            if (m_encoding == TextEncoding::Utf8)
                 decodeUtf8(m_map, m_in, m_inEnd, out, outEnd, m_last);
             else
-                decodeUtf16(m_map, m_encoding == Encoding::Utf16BE, m_in, m_inEnd, out, outEnd,
+                decodeUtf16(m_map, m_encoding == TextEncoding::Utf16BE, m_in, m_inEnd, out, outEnd,
                             m_last);
             if (out != buf)
                 return out - buf;
@@ -279,7 +277,7 @@ private:
     // Small: every page of a buffer costs a page fault.
     static constexpr std::size_t kChunk = 32 * 1024;
     ByteSource& m_file;
-    Encoding m_encoding;
+    TextEncoding m_encoding;
     const Inverse& m_map;
     std::vector<unsigned char> m_raw = std::vector<unsigned char>(kChunk);
     const unsigned char* m_in = nullptr;
@@ -289,13 +287,13 @@ private:
 
 struct ByteOrderMark {
     std::string_view bytes;
-    Encoding encoding;
+    TextEncoding encoding;
 };
 
 constexpr std::array<ByteOrderMark, 3> kMarks{{
-    {"\xEF\xBB\xBF", Encoding::Utf8},
-    {"\xFF\xFE", Encoding::Utf16LE},
-    {"\xFE\xFF", Encoding::Utf16BE},
+    {"\xEF\xBB\xBF", TextEncoding::Utf8},
+    {"\xFF\xFE", TextEncoding::Utf16LE},
+    {"\xFE\xFF", TextEncoding::Utf16BE},
 }};
 
 }  // namespace
@@ -326,12 +324,27 @@ std::unique_ptr<ByteSource> windows1250Source(ByteSource& file)
         got += static_cast<std::size_t>(n);
     }
     head.resize(got);
+    const FileText text = textOf(head);
+    if (text.encoding != TextEncoding::Windows1250)
+        return std::make_unique<Decoding>(file, text.encoding,
+                                          std::string_view(head).substr(text.markSize));
+    return std::make_unique<PassThrough>(file, std::move(head));
+}
+
+FileText textOf(std::string_view head)
+{
     for (const ByteOrderMark& mark : kMarks) {
         if (head.starts_with(mark.bytes))
-            return std::make_unique<Decoding>(file, mark.encoding,
-                                              std::string_view(head).substr(mark.bytes.size()));
+            return {mark.encoding, mark.bytes.size()};
     }
-    return std::make_unique<PassThrough>(file, std::move(head));
+    return {TextEncoding::Windows1250, 0};
+}
+
+std::unique_ptr<ByteSource> decodingSource(ByteSource& raw, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Windows1250)
+        return nullptr;
+    return std::make_unique<Decoding>(raw, encoding, std::string_view());
 }
 
 }  // namespace wsadnik

@@ -31,4 +31,21 @@ std::optional<std::string> toWindows1250(std::string_view utf8);
 // kNotWindows1250.
 std::unique_ptr<ByteSource> windows1250Source(ByteSource& file);
 
+// How a point file is written, as its byte order mark tells.
+enum class TextEncoding { Windows1250, Utf8, Utf16LE, Utf16BE };
+
+struct FileText {
+    TextEncoding encoding = TextEncoding::Windows1250;
+    std::size_t markSize = 0;  // bytes of the mark, before the text
+};
+
+// head: the file's first three bytes, or the whole of a shorter file.
+FileText textOf(std::string_view head);
+
+// Bytes of a file's text after its mark, read from raw, as Windows-1250.
+// Decoding keeps no state from one line to the next, so a part of the text
+// that starts and ends at line feeds decodes as it does within the whole.
+// Null for Windows1250: raw is read as it is.
+std::unique_ptr<ByteSource> decodingSource(ByteSource& raw, TextEncoding encoding);
+
 }  // namespace wsadnik

@@ -178,6 +178,12 @@ ListInputReader::ListInputReader(ByteSource& source, std::size_t blockSize)
     m_pos = m_end = m_buffer.data();
 }
 
+ListInputReader::ListInputReader(ByteSource& source, Block buffer)
+    : m_source(source), m_buffer(std::move(buffer))
+{
+    m_pos = m_end = m_buffer.data();
+}
+
 ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
 {
     if (m_problem != FormatProblem::None)
@@ -794,6 +800,7 @@ int ListInputReader::peek()
     const auto byte = static_cast<unsigned char>(*m_pos);
     if (byte == kCtrlZ) {
         m_eof = true;
+        m_ctrlZ = true;
         return -1;
     }
     return byte;

@@ -32,6 +32,10 @@ public:
     static constexpr std::size_t kDefaultBlock = 64 * 1024;
 
     explicit ListInputReader(ByteSource& source, std::size_t blockSize = kDefaultBlock);
+    // Reads into buffer, one that an earlier reader gave back: a fresh one
+    // costs its pages again.
+    ListInputReader(ByteSource& source, Block buffer);
+    Block giveBackBuffer() { return std::move(m_buffer); }
 
     // Fills every view of items. End when no item is left before the group;
     // an end inside the group is a format error. The views stay valid until
@@ -82,6 +86,13 @@ public:
         return nullptr;
     }
 
+    // Where the reading stands: the line it is on (1-based) and the items
+    // read so far.
+    std::uint64_t line() const { return m_line; }
+    std::uint64_t itemCount() const { return m_itemCount; }
+    // Whether a Ctrl-Z, not the source's end, ended the input.
+    bool stoppedAtCtrlZ() const { return m_ctrlZ; }
+
     // The fault of structure that stopped the reading.
     FormatProblem problem() const { return m_problem; }
     std::uint64_t problemLine() const { return m_problemLine; }
@@ -115,6 +126,7 @@ private:
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;        // end of file or Ctrl-Z
+    bool m_ctrlZ = false;
     bool m_readFailed = false;
     bool m_itemOwed = false;   // a comma promised one more item
 

@@ -6,6 +6,8 @@
 #include "files.h"
 #include "listinput.h"
 #include "messagesink.h"
+#include "parts.h"
+#include "records.h"
 
 #include <algorithm>
 #include <array>
@@ -30,11 +32,27 @@ constexpr std::string_view kPointsLine = "Zapisano punktów: ";
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(platform::InputFile& file) : m_file(file) {}
-    std::ptrdiff_t read(char* buf, std::size_t size) override { return m_file.read(buf, size); }
+    std::ptrdiff_t read(char* buf, std::size_t size) override
+    {
+        const std::ptrdiff_t n = m_file.readAt(m_offset, buf, size);
+        if (n > 0)
+            m_offset += static_cast<std::uint64_t>(n);
+        return n;
+    }
 
 private:
     platform::InputFile& m_file;
+    std::uint64_t m_offset = 0;
 };
+
+// The file's first bytes, where a byte order mark would stand.
+std::string head(platform::InputFile& input)
+{
+    std::string bytes(3, '\0');
+    const std::ptrdiff_t n = input.readAt(0, bytes.data(), bytes.size());
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return bytes;
+}
 
 ConversionResult failure(FailureCause cause, std::string path)
 {
@@ -190,66 +208,59 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         return failure(FailureCause::CannotWriteOutput, output.path);
     };
 
-    FileSource file(input);
-    const std::unique_ptr<ByteSource> source = windows1250Source(file);
-    if (!source) {
-        tell(kCannotReadMessage, inputPath);
-        return failure(FailureCause::CannotReadInput, inputPath);
-    }
     const CodeIndex codes(kinds);
-    ListInputReader reader(*source);
-    const auto malformed = [&](FormatProblem problem, std::uint64_t line, std::uint64_t item) {
-        // Where and what, so that the user need not hunt through the file.
-        tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(line) + ", element "
-             + std::to_string(item) + ": " + std::string(describe(problem)));
-        ConversionResult format;
-        format.outcome = ConversionOutcome::FormatError;
-        format.path = inputPath;
-        format.problem = problem;
-        format.line = line;
-        format.item = item;
-        return format;
-    };
-    // Records come in bulk while they need no closer look, one by one when
-    // they do; the first is always for next(), the buffer being empty.
-    std::array<ListInputReader::Taken, 64> bulk;
-    std::array<std::string_view, 5> items;
-    for (;;) {
-        const std::size_t taken = reader.nextRecords(bulk, codes);
-        for (std::size_t i = 0; i < taken; ++i) {
-            const ListInputReader::Taken& record = bulk[i];
-            Output& output = outputs[static_cast<std::size_t>(record.taker)];
-            const bool written = record.joined.empty() ? output.writer->writePadded(record.items)
-                                                       : output.writer->writeJoined(record.joined);
-            if (!written) [[unlikely]]
-                return writeFailed(output);
-            ++output.points;
-        }
-        if (taken == bulk.size())
-            continue;
-        const ListInputReader::Result result = reader.next(items);
-        if (result != ListInputReader::Result::Group) [[unlikely]] {
-            if (result == ListInputReader::Result::End)
-                break;
-            if (result == ListInputReader::Result::ReadError) {
-                tell(kCannotReadMessage, inputPath);
-                return failure(FailureCause::CannotReadInput, inputPath);
+    std::vector<BatchWriter*> writers;
+    for (Output& output : outputs)
+        writers.push_back(output.writer.get());
+    std::vector<std::uint64_t> points(outputs.size());
+    bool converted = false;
+    if (worthParts(input.size())) {
+        const PartsResult parts = convertInParts(input, textOf(head(input)), kinds, *suffix, codes,
+                                                 writers, points);
+        if (parts.outcome == PartsResult::Outcome::WriteFailed)
+            return writeFailed(outputs[parts.writer]);
+        converted = parts.outcome == PartsResult::Outcome::Done;
+        // Read again from the start on one thread, into files begun anew.
+        for (std::size_t i = 0; !converted && i < outputs.size(); ++i) {
+            if (!outputs[i].writer->create(outputs[i].path)) {
+                tell(kCannotCreateMessage, outputs[i].path);
+                return failure(FailureCause::CannotCreateOutput, outputs[i].path);
             }
-            return malformed(reader.problem(), reader.problemLine(), reader.problemItem());
         }
-        // A record of no chosen kind is never written, so what it holds
-        // cannot harm a batch file; one that is written must be clean. Its
-        // kind code is clean whenever a kind accepts it.
-        const int taker = codes.find(items[4]);
-        if (taker < 0)
-            continue;
-        if (const ListInputReader::ItemFault* fault = reader.contentFault(4)) [[unlikely]]
-            return malformed(fault->problem, fault->line, fault->item);
-        Output& output = outputs[static_cast<std::size_t>(taker)];
-        if (!output.writer->writeRecord(items[0], items[1], items[2], items[3]))
-            return writeFailed(output);
-        ++output.points;
     }
+    if (!converted) {
+        std::ranges::fill(points, 0);
+        FileSource file(input);
+        const std::unique_ptr<ByteSource> source = windows1250Source(file);
+        if (!source) {
+            tell(kCannotReadMessage, inputPath);
+            return failure(FailureCause::CannotReadInput, inputPath);
+        }
+        ListInputReader reader(*source);
+        const RecordsStop stop = convertRecords(reader, codes, writers, points);
+        switch (stop.kind) {
+        case RecordsStop::Kind::End: break;
+        case RecordsStop::Kind::ReadError:
+            tell(kCannotReadMessage, inputPath);
+            return failure(FailureCause::CannotReadInput, inputPath);
+        case RecordsStop::Kind::WriteFailed: return writeFailed(outputs[stop.writer]);
+        case RecordsStop::Kind::Malformed: {
+            // Where and what, so that the user need not hunt through the file.
+            tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line)
+                 + ", element " + std::to_string(stop.item) + ": "
+                 + std::string(describe(stop.problem)));
+            ConversionResult format;
+            format.outcome = ConversionOutcome::FormatError;
+            format.path = inputPath;
+            format.problem = stop.problem;
+            format.line = stop.line;
+            format.item = stop.item;
+            return format;
+        }
+        }
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        outputs[i].points = points[i];
     input.close();
 
     for (Output& output : outputs) {

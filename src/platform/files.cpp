@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -361,13 +362,24 @@ InputFile::Status InputFile::open(const std::string& path)
     return Status::Open;
 }
 
-std::ptrdiff_t InputFile::read(char* buf, std::size_t size)
+std::ptrdiff_t InputFile::readAt(std::uint64_t offset, char* buf, std::size_t size)
 {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!ReadFile(static_cast<HANDLE>(m_handle), buf, want, &got, nullptr))
-        return -1;
+    if (!ReadFile(static_cast<HANDLE>(m_handle), buf, want, &got, &at))
+        return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<std::ptrdiff_t>(got);
+}
+
+std::uint64_t InputFile::size() const
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(static_cast<HANDLE>(m_handle), &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void InputFile::close()
@@ -678,13 +690,23 @@ InputFile::Status InputFile::open(const std::string& path)
     return Status::Open;
 }
 
-std::ptrdiff_t InputFile::read(char* buf, std::size_t size)
+std::ptrdiff_t InputFile::readAt(std::uint64_t offset, char* buf, std::size_t size)
 {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return 0;
     for (;;) {
-        const ssize_t n = ::read(m_fd, buf, size);
+        const ssize_t n = ::pread(m_fd, buf, size, static_cast<off_t>(offset));
         if (n >= 0 || errno != EINTR)
             return n;
     }
+}
+
+std::uint64_t InputFile::size() const
+{
+    struct stat info {};
+    if (fstat(m_fd, &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 void InputFile::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -44,8 +45,11 @@ public:
     ~InputFile();
 
     Status open(const std::string& path);
-    // Bytes read into buf; 0 at the end of the file; -1 on a read failure.
-    std::ptrdiff_t read(char* buf, std::size_t size);
+    // Bytes read into buf from offset on; 0 at the end of the file; -1 on a
+    // read failure. Several threads may read at once.
+    std::ptrdiff_t readAt(std::uint64_t offset, char* buf, std::size_t size);
+    // The size when asked; 0 when it cannot be told.
+    std::uint64_t size() const;
     void close();
 
 private:

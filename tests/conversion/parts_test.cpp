@@ -1,0 +1,239 @@
+#include "codepage.h"
+#include "kinds.h"
+#include "parts.h"
+#include "run.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace wsadnik {
+namespace {
+
+using test::AppFolder;
+using test::readFile;
+using test::RecordingSink;
+
+constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
+
+// A large file is read in parts on several threads; tests make parts tiny,
+// so that their boundaries fall on every kind of place in a small file.
+class PartsTest : public ::testing::Test {
+protected:
+    void TearDown() override { setPartTuning(m_usual); }
+
+    static void inParts(std::size_t partBytes, unsigned threads)
+    {
+        setPartTuning({partBytes, threads, 0});
+    }
+    static void onOneThread() { setPartTuning({1024 * 1024, 1, 0}); }
+
+private:
+    PartTuning m_usual = partTuning();
+};
+
+struct Outcome {
+    ConversionResult result;
+    std::vector<std::string> messages;
+    std::map<std::string, std::string> batches;  // every file in wsad/
+};
+
+Outcome convertAll(const std::string& bytes)
+{
+    AppFolder app;
+    const std::string input = app.write("punkty.txt", bytes);
+    RecordingSink sink;
+    Outcome outcome;
+    outcome.result = ConvertPointFile(input, allPointKinds(), kSuffix, app.path(), sink);
+    outcome.messages = sink.messages;
+    // The folder's own name differs from run to run.
+    for (std::string& message : outcome.messages) {
+        for (std::size_t at; (at = message.find(app.path())) != std::string::npos;)
+            message.replace(at, app.path().size(), "APP");
+    }
+    outcome.result.path.clear();
+    for (const std::string& name : app.batchFolder())
+        outcome.batches[name] = readFile(app.batch(name));
+    return outcome;
+}
+
+std::string repeated(std::string_view line, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+// Numbered lines of several kinds in one shape: {n} stands for the number.
+std::string numbered(std::string_view shape, int lines)
+{
+    static const char* const kCodes[] = {"W", "K", "co", "tV", "e", "X", "g", "I", "t", "w"};
+    std::string text;
+    for (int i = 1; i <= lines; ++i) {
+        std::string line(shape);
+        const auto fill = [&line](std::string_view field, std::string_view value) {
+            for (std::size_t at; (at = line.find(field)) != std::string::npos;)
+                line.replace(at, field.size(), value);
+        };
+        fill("{n}", std::to_string(i));
+        fill("{k}", kCodes[i % std::size(kCodes)]);
+        text += line;
+    }
+    return text;
+}
+
+std::string utf16(std::string_view ascii, bool bigEndian)
+{
+    std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        text += bigEndian ? '\0' : c;
+        text += bigEndian ? c : '\0';
+    }
+    return text;
+}
+
+struct Shape {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Shape> shapes()
+{
+    const std::string plain = numbered("{n},5512345.{n},4567890.12,210.50,{k}\r\n", 120);
+    return {
+        {"plain CR LF", plain},
+        {"LF, blanks and tabs", numbered(" {n} ,\t5.1 , 6.2,7.3 ,  {k}\n", 120)},
+        {"quoted, with commas inside", numbered("\"{n}\",\"5,1\",\"6\",\"7\",\"{k}\"\r\n", 120)},
+        {"CR alone", numbered("{n},1,2,3,{k}\r", 120)},
+        {"CR alone and LF mixed", numbered("{n},1,2,3,{k}\r", 60) + numbered("{n},1,2,3,{k}\n", 60)},
+        {"records over lines", numbered("{n},1,2\r\n3,{k}\r\n", 60) + numbered("{n},1,2\r\n", 3)},
+        {"three items a line", numbered("{n},{k},2\r\n", 120)},
+        {"ten items a line", numbered("{n},1,2,3,{k},{n},4,5,6,W\r\n", 60)},
+        {"comma at line end", numbered("{n},1,2,\r\n{k}\r\n", 80)},
+        {"empty and blank lines", numbered("\r\n{n},1,2,3,{k}\r\n   \r\n", 80)},
+        {"no last line end", plain + "7,1,2,3,W"},
+        {"Ctrl-Z midway", numbered("{n},1,2,3,{k}\r\n", 50) + "\x1A" + numbered("{n},9,9,9,{k}\r\n", 50)},
+        {"Ctrl-Z before a broken rest", numbered("{n},1,2,3,{k}\r\n", 50) + "\x1A\"open\r\n1,2\r\n"},
+        {"quote left open late", plain + "1,\"2,3,4,W\r\n" + plain},
+        {"text after a quote late", plain + "1,\"2\"x,3,4,W\r\n"},
+        {"semicolon in a written record late", plain + "1,2;5,3,4,W\r\n" + plain},
+        {"semicolon in a record not written", plain + "1,2;5,3,4,X\r\n" + plain},
+        {"control byte in a written record", plain + "1,2\x01,3,4,K\r\n"},
+        {"ends inside a record", plain + "1,2,3\r\n"},
+        {"a line longer than a part", plain + "1," + std::string(3000, 'a') + ",3,4,W\r\n" + plain},
+        {"an item too long", plain + "1," + std::string(70 * 1024, 'a') + ",3,4,W\r\n" + plain},
+        {"Windows-1250 letters", numbered("{n},\xB9\xEA\x9C,\xA3\xF3" "d\x9F,4,{k}\r\n", 120)},
+        {"a byte no character", plain + "1,\x81,3,4,W\r\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120)},
+        {"UTF-8 broken before a line feed", "\xEF\xBB\xBF" + plain + "1,2,3,4,W\xE2\x82\n" + plain},
+        {"UTF-8 mark, not Windows-1250 late", "\xEF\xBB\xBF" + plain + "1,\xE2\x82\xAC\xF0\x9F\x98\x80,3,4,W\r\n"},
+        {"UTF-16LE mark", utf16(plain, false)},
+        {"UTF-16BE mark", utf16(plain, true)},
+        // U+0A41 U+4100 is 41 0A 00 41: a line feed's bytes, one byte out
+        // of step.
+        {"UTF-16LE, line feed bytes out of step",
+         utf16(plain, false) + repeated(std::string("\x41\x0A\x00\x41,\x00", 6) + utf16(",2,3,4,X\r\n", false).substr(2), 40)
+             + utf16(plain, false).substr(2)},
+        {"UTF-16LE cut last byte", utf16(plain, false) + "W"},
+        {"blanks only", repeated("   \r\n", 300)},
+        {"nothing but line ends", repeated("\n", 500)},
+    };
+}
+
+// The parts and one thread must never differ: the same batch files byte for
+// byte, the same messages, the same result, wherever the parts fall.
+TEST_F(PartsTest, PartsReadAsOneThreadDoes)
+{
+    for (const Shape& shape : shapes()) {
+        onOneThread();
+        const Outcome expected = convertAll(shape.bytes);
+        for (const std::size_t partBytes : {2, 7, 64, 1000}) {
+            for (const unsigned threads : {2u, 3u}) {
+                SCOPED_TRACE(std::string(shape.name) + ", parts of " + std::to_string(partBytes)
+                             + " bytes, " + std::to_string(threads) + " threads");
+                inParts(partBytes, threads);
+                const Outcome outcome = convertAll(shape.bytes);
+                EXPECT_EQ(outcome.batches, expected.batches);
+                EXPECT_EQ(outcome.messages, expected.messages);
+                EXPECT_EQ(outcome.result.outcome, expected.result.outcome);
+                EXPECT_EQ(outcome.result.cause, expected.result.cause);
+                EXPECT_EQ(outcome.result.problem, expected.result.problem);
+                EXPECT_EQ(outcome.result.line, expected.result.line);
+                EXPECT_EQ(outcome.result.item, expected.result.item);
+                EXPECT_EQ(outcome.result.points, expected.result.points);
+            }
+        }
+    }
+}
+
+TEST_F(PartsTest, RecordsKeepTheFileOrderAcrossParts)
+{
+    inParts(64, 3);
+    std::string input;
+    std::string expected = *toWindows1250(findKind("W")->header) + "\r\n";
+    for (int i = 1; i <= 500; ++i) {
+        input += std::to_string(i) + ",1,2,3,W\r\n";
+        expected += "GZPWPZ;" + std::to_string(i) + ";1;2;3;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n";
+    }
+    expected += "#_KONIEC\r\n";
+    const Outcome outcome = convertAll(input);
+    EXPECT_EQ(outcome.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(outcome.batches.at("woda.wsd"), expected);
+    const std::string separator(1, platform::kSeparator);
+    EXPECT_NE(std::ranges::find(outcome.messages, "Dane zapisano w pliku APP" + separator + "wsad"
+                                    + separator + "woda.wsd\nZapisano punktów: 500"),
+              outcome.messages.end());
+}
+
+TEST_F(PartsTest, AFaultInALatePartIsToldWhereItStands)
+{
+    inParts(64, 2);
+    const std::string input = repeated("1,2,3,4,W\r\n", 299) + "1,2;5,3,4,W\r\n";
+    const Outcome outcome = convertAll(input);
+    EXPECT_EQ(outcome.result.outcome, ConversionOutcome::FormatError);
+    EXPECT_EQ(outcome.result.line, 300u);
+    EXPECT_EQ(outcome.result.item, 1497u);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Niepoprawny format pliku!\nWiersz 300, element 1497: element zawiera średnik"});
+    EXPECT_TRUE(outcome.batches.empty());
+}
+
+#ifndef _WIN32
+// The parts' records reach the file on the thread whose turn it is.
+TEST_F(PartsTest, AWriteFailureIsToldAndKeepsNothing)
+{
+    inParts(4096, 2);
+    AppFolder app;
+    const std::string input =
+        app.write("big.txt", repeated("123456,5512345.12,4567890.34,210.50,W\r\n", 50000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RecordingSink sink;
+        const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
+        const bool told = sink.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
+        _exit(result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(app.batchFolder().empty());
+}
+#endif
+
+}  // namespace
+}  // namespace wsadnik
