@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -600,7 +601,9 @@ int main(int argc, char* argv[])
     const fs::path scratch = pattern;
     const fs::path app = scratch / "app";
     fs::create_directories(app / "wsad");
-    std::printf("Converter: %s\nScratch:   %s\n", options->converter.c_str(), scratch.c_str());
+    // A file of 4 MiB or more is converted on one thread per processor.
+    std::printf("Converter: %s\nScratch:   %s\nProcessors: %u\n", options->converter.c_str(),
+                scratch.c_str(), std::thread::hardware_concurrency());
 
     bool ok = true;
     for (std::size_t i = 0; ok && i < options->timedRecords.size(); ++i)
