@@ -54,6 +54,19 @@ std::string head(platform::InputFile& input)
     return bytes;
 }
 
+// Converts the whole file on this thread.
+RecordsStop convertWhole(platform::InputFile& input, const CodeIndex& codes,
+                         std::span<BatchWriter* const> writers, std::span<std::uint64_t> points)
+{
+    std::ranges::fill(points, 0);
+    FileSource file(input);
+    const std::unique_ptr<ByteSource> source = windows1250Source(file);
+    if (!source)
+        return {RecordsStop::Kind::ReadError};
+    ListInputReader reader(*source);
+    return convertRecords(reader, codes, writers, points);
+}
+
 ConversionResult failure(FailureCause cause, std::string path)
 {
     ConversionResult result;
@@ -213,51 +226,42 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     for (Output& output : outputs)
         writers.push_back(output.writer.get());
     std::vector<std::uint64_t> points(outputs.size());
-    bool converted = false;
+    RecordsStop stop;
+    bool inParts = false;
     if (worthParts(input.size())) {
         const PartsResult parts = convertInParts(input, textOf(head(input)), kinds, *suffix, codes,
                                                  writers, points);
         if (parts.outcome == PartsResult::Outcome::WriteFailed)
             return writeFailed(outputs[parts.writer]);
-        converted = parts.outcome == PartsResult::Outcome::Done;
+        inParts = parts.outcome == PartsResult::Outcome::Done;
         // Read again from the start on one thread, into files begun anew.
-        for (std::size_t i = 0; !converted && i < outputs.size(); ++i) {
+        for (std::size_t i = 0; !inParts && i < outputs.size(); ++i) {
             if (!outputs[i].writer->create(outputs[i].path)) {
                 tell(kCannotCreateMessage, outputs[i].path);
                 return failure(FailureCause::CannotCreateOutput, outputs[i].path);
             }
         }
     }
-    if (!converted) {
-        std::ranges::fill(points, 0);
-        FileSource file(input);
-        const std::unique_ptr<ByteSource> source = windows1250Source(file);
-        if (!source) {
-            tell(kCannotReadMessage, inputPath);
-            return failure(FailureCause::CannotReadInput, inputPath);
-        }
-        ListInputReader reader(*source);
-        const RecordsStop stop = convertRecords(reader, codes, writers, points);
-        switch (stop.kind) {
-        case RecordsStop::Kind::End: break;
-        case RecordsStop::Kind::ReadError:
-            tell(kCannotReadMessage, inputPath);
-            return failure(FailureCause::CannotReadInput, inputPath);
-        case RecordsStop::Kind::WriteFailed: return writeFailed(outputs[stop.writer]);
-        case RecordsStop::Kind::Malformed: {
-            // Where and what, so that the user need not hunt through the file.
-            tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line)
-                 + ", element " + std::to_string(stop.item) + ": "
-                 + std::string(describe(stop.problem)));
-            ConversionResult format;
-            format.outcome = ConversionOutcome::FormatError;
-            format.path = inputPath;
-            format.problem = stop.problem;
-            format.line = stop.line;
-            format.item = stop.item;
-            return format;
-        }
-        }
+    if (!inParts)
+        stop = convertWhole(input, codes, writers, points);
+    switch (stop.kind) {
+    case RecordsStop::Kind::End: break;
+    case RecordsStop::Kind::ReadError:
+        tell(kCannotReadMessage, inputPath);
+        return failure(FailureCause::CannotReadInput, inputPath);
+    case RecordsStop::Kind::WriteFailed: return writeFailed(outputs[stop.writer]);
+    case RecordsStop::Kind::Malformed: {
+        // Where and what, so that the user need not hunt through the file.
+        tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line) + ", element "
+             + std::to_string(stop.item) + ": " + std::string(describe(stop.problem)));
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = stop.problem;
+        format.line = stop.line;
+        format.item = stop.item;
+        return format;
+    }
     }
     for (std::size_t i = 0; i < outputs.size(); ++i)
         outputs[i].points = points[i];
