@@ -27,6 +27,10 @@ awk 'BEGIN {
                5000000 + i * 7, i % 100, 4000000 + i * 13, (i * 3) % 100, 100 + i % 50,
                codes[1 + i % 20];
 }' > "$work/inputs/generated-10000.txt"
+# Files of 4 MiB and more are converted in parts on several threads: one
+# that converts so, and one whose last line gives the parts up.
+for i in $(seq 12); do cat "$work/inputs/generated-10000.txt"; done > "$work/inputs/generated-large.txt"
+{ cat "$work/inputs/generated-large.txt"; printf '1,2;3,4,5,W\r\n'; } > "$work/inputs/generated-large-fault.txt"
 # Unicode point files: what the two code page converters must agree on.
 unicode() { printf '%s' "$2" | iconv -f UTF-8 -t "$1"; }
 { printf '\xef\xbb\xbf'; printf '1,2,3,4,W\r\nŁąkę,żółć,Gęś,jaźń,w\r\n€„”,–—,±×,ß,W\r\n'; } \
