@@ -295,6 +295,9 @@ constexpr std::array<ByteOrderMark, 3> kMarks{{
     {"\xFF\xFE", TextEncoding::Utf16LE},
     {"\xFE\xFF", TextEncoding::Utf16BE},
 }};
+static_assert(std::ranges::all_of(kMarks, [](const ByteOrderMark& mark) {
+    return mark.bytes.size() <= kLongestMark;
+}));
 
 }  // namespace
 
@@ -313,7 +316,7 @@ std::optional<std::string> toWindows1250(std::string_view utf8)
 std::unique_ptr<ByteSource> windows1250Source(ByteSource& file)
 {
     // A mark is at most three bytes; a short read must not hide one.
-    std::string head(kMarks[0].bytes.size(), '\0');
+    std::string head(kLongestMark, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
         const std::ptrdiff_t n = file.read(head.data() + got, head.size() - got);

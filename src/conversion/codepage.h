@@ -39,7 +39,10 @@ struct FileText {
     std::size_t markSize = 0;  // bytes of the mark, before the text
 };
 
-// head: the file's first three bytes, or the whole of a shorter file.
+// The longest byte order mark, UTF-8's.
+inline constexpr std::size_t kLongestMark = 3;
+
+// head: the file's first kLongestMark bytes, or the whole of a shorter file.
 FileText textOf(std::string_view head);
 
 // Bytes of a file's text after its mark, read from raw, as Windows-1250.

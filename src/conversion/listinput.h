@@ -86,10 +86,6 @@ public:
         return nullptr;
     }
 
-    // Where the reading stands: the line it is on (1-based) and the items
-    // read so far.
-    std::uint64_t line() const { return m_line; }
-    std::uint64_t itemCount() const { return m_itemCount; }
     // Whether a Ctrl-Z, not the source's end, ended the input.
     bool stoppedAtCtrlZ() const { return m_ctrlZ; }
 

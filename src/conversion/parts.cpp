@@ -30,9 +30,9 @@ constexpr std::uint64_t kLongestLine = 1024 * 1024;
 // the text. A line start is just past a line feed, or the text's start.
 class PartSource final : public ByteSource {
 public:
-    PartSource(platform::InputFile& file, const FileText& text, std::uint64_t textStart,
-               std::uint64_t begin, std::uint64_t end)
-        : m_file(file), m_textStart(textStart), m_pos(begin), m_end(end)
+    PartSource(platform::InputFile& file, const FileText& text, std::uint64_t begin,
+               std::uint64_t end)
+        : m_file(file), m_textStart(text.markSize), m_pos(begin), m_end(end)
     {
         m_unit = text.encoding == TextEncoding::Utf16LE || text.encoding == TextEncoding::Utf16BE ? 2 : 1;
         m_bigEndian = text.encoding == TextEncoding::Utf16BE;
@@ -146,7 +146,6 @@ struct Run {
     const CodeIndex& codes;
     std::span<BatchWriter* const> writers;
     std::span<std::uint64_t> points;
-    std::uint64_t textStart = 0;
     std::uint64_t parts = 0;
     std::size_t partBytes = 0;
 
@@ -176,9 +175,9 @@ struct PartEnd {
 PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> writers,
                     std::span<std::uint64_t> points, Block& readBuffer)
 {
-    const std::uint64_t begin = run.textStart + k * run.partBytes;
+    const std::uint64_t begin = run.text.markSize + k * run.partBytes;
     const std::uint64_t end = k + 1 == run.parts ? kToTheEnd : begin + run.partBytes;
-    PartSource raw(run.file, run.text, run.textStart, begin, end);
+    PartSource raw(run.file, run.text, begin, end);
     const std::unique_ptr<ByteSource> decoded = decodingSource(raw, run.text.encoding);
     ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), std::move(readBuffer));
     const RecordsStop stop = convertRecords(reader, run.codes, writers, points);
@@ -278,12 +277,11 @@ PartsResult convertInParts(platform::InputFile& file, const FileText& text,
                            std::span<std::uint64_t> points)
 {
     Run run(file, text, kinds, caseSuffix, codes, writers, points);
-    run.textStart = text.markSize;
     run.partBytes = std::max<std::size_t>(g_tuning.partBytes & ~std::size_t{1}, 2);
     const std::uint64_t size = file.size();
-    if (size <= run.textStart)
+    if (size <= text.markSize)
         return {PartsResult::Outcome::GaveUp};
-    run.parts = (size - run.textStart + run.partBytes - 1) / run.partBytes;
+    run.parts = (size - text.markSize + run.partBytes - 1) / run.partBytes;
     std::ranges::fill(points, 0);
 
     const unsigned threads = static_cast<unsigned>(std::min<std::uint64_t>(threadCount(), run.parts));

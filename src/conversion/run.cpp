@@ -48,7 +48,7 @@ private:
 // The file's first bytes, where a byte order mark would stand.
 std::string head(platform::InputFile& input)
 {
-    std::string bytes(3, '\0');
+    std::string bytes(kLongestMark, '\0');
     const std::ptrdiff_t n = input.readAt(0, bytes.data(), bytes.size());
     bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return bytes;
@@ -113,7 +113,6 @@ struct Output {
     const PointKind* kind;
     std::string path;
     std::unique_ptr<BatchWriter> writer;
-    std::uint64_t points = 0;
 };
 
 // A message box stays open as long as the user likes, and a killed program
@@ -263,8 +262,6 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         return format;
     }
     }
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        outputs[i].points = points[i];
     input.close();
 
     for (Output& output : outputs) {
@@ -285,10 +282,9 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     ConversionResult saved;
     saved.outcome = ConversionOutcome::Saved;
     saved.path = outputs.empty() ? std::string() : outputs.back().path;
-    for (const Output& output : outputs) {
-        tell(savedMessage(output.path, *output.kind, output.points));
-        saved.points.push_back(output.points);
-    }
+    saved.points = points;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        tell(savedMessage(outputs[i].path, *outputs[i].kind, points[i]));
     return saved;
 }
 
