@@ -7,14 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <map>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include <optional>
 
 namespace wsadnik {
 namespace {
@@ -216,21 +210,15 @@ TEST_F(PartsTest, AWriteFailureIsToldAndKeepsNothing)
     AppFolder app;
     const std::string input =
         app.write("big.txt", repeated("123456,5512345.12,4567890.34,210.50,W\r\n", 50000));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
         RecordingSink sink;
         const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
         const bool told = sink.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        _exit(result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return result.cause == FailureCause::CannotWriteOutput && told;
+    });
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_TRUE(app.batchFolder().empty());
 }
 #endif

@@ -4,16 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include <optional>
 
 namespace wsadnik {
 namespace {
@@ -322,7 +315,6 @@ TEST(ConversionRun, MissingOrBlockedBatchFolderIsTold)
 }
 
 #ifndef _WIN32  // fork and file size limits
-// A full disk, as a file size limit: writes fail with EFBIG instead of a signal.
 TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
 {
     AppFolder app;
@@ -333,20 +325,14 @@ TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
         big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
     const std::string input = app.write("big.txt", big);
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
         const RunResult run = convert(app, input, "W");
         const bool told = run.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        _exit(run.result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return run.result.cause == FailureCause::CannotWriteOutput && told;
+    });
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }

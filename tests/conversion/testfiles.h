@@ -13,6 +13,11 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -86,6 +91,29 @@ inline std::string readFile(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+#ifndef _WIN32
+// Runs check in a child process whose files cannot grow past bytes, as on a
+// full disk: writes fail with EFBIG instead of a signal. The child's wait
+// status, which exits 0 when check held; nothing when it could not be
+// started or waited for.
+inline std::optional<int> statusWithFileLimit(rlim_t bytes, const std::function<bool()>& check)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return std::nullopt;
+    return status;
+}
+#endif
 
 class RecordingSink final : public MessageSink {
 public:
