@@ -62,6 +62,26 @@ install(DIRECTORY ${WSADNIK_EMPTY_WSAD} DESTINATION ${WSADNIK_PACKAGE_ROOT})
 install(FILES samples/punkty.txt DESTINATION ${WSADNIK_PACKAGE_ROOT}/load)
 install(FILES README.md DESTINATION ${WSADNIK_PACKAGE_ROOT})
 
+# The Polish user guide, one HTML file with its pictures inside: it opens with
+# a double-click in any browser, and its letters are right on every system.
+find_program(WSADNIK_BASE64 base64)
+if(WSADNIK_BASE64)
+    set(guide ${PROJECT_SOURCE_DIR}/docs/instrukcja/instrukcja.html)
+    file(READ ${guide} guide_text)
+    string(REGEX MATCHALL "\\.\\./screenshots/[^\"]+\\.png" pictures "${guide_text}")
+    list(TRANSFORM pictures PREPEND ${PROJECT_SOURCE_DIR}/docs/instrukcja/)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/Instrukcja.html
+        COMMAND ${CMAKE_COMMAND} -DIN=${guide} -DOUT=${CMAKE_BINARY_DIR}/Instrukcja.html
+                -DBASE64=${WSADNIK_BASE64} -P ${PROJECT_SOURCE_DIR}/cmake/inline-pictures.cmake
+        DEPENDS ${guide} ${pictures} ${PROJECT_SOURCE_DIR}/cmake/inline-pictures.cmake
+        COMMENT "The user guide with its pictures inside")
+    add_custom_target(guide ALL DEPENDS ${CMAKE_BINARY_DIR}/Instrukcja.html)
+    install(FILES ${CMAKE_BINARY_DIR}/Instrukcja.html DESTINATION ${WSADNIK_PACKAGE_ROOT})
+else()
+    message(WARNING "No base64 program: the packages will carry no user guide")
+endif()
+
 # The desktop entry and its launcher start the window program, so they come with it.
 if(TARGET wsadnik AND UNIX AND NOT APPLE)
     install(FILES packaging/wsadnik.desktop DESTINATION ${WSADNIK_PACKAGE_ROOT})
