@@ -104,7 +104,7 @@ std::string redirectedText(std::string_view text, unsigned codePage)
             lines.push_back('\r');
         lines.push_back(c);
     }
-    if (codePage == CP_UTF8)
+    if (codePage == CP_UTF8 || lines.empty())
         return lines;
 
     const std::wstring wide = toWide(lines);
