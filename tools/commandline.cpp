@@ -141,9 +141,18 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args)
     return parsed;
 }
 
+namespace {
+
+// The usage in two halves, which the description shows on two lines to fit
+// an 80-column console.
+constexpr std::string_view kUsageStart = "wsadnik-convert [--app-folder FOLDER] --kind KOD --kerg NUMER";
+constexpr std::string_view kUsageEnd = "--precinct OBRĘB PLIK";
+
+}  // namespace
+
 std::string usageLine()
 {
-    return "wsadnik-convert [--app-folder FOLDER] --kind KOD --kerg NUMER --precinct OBRĘB PLIK";
+    return std::string(kUsageStart) + " " + std::string(kUsageEnd);
 }
 
 std::string helpText()
@@ -157,22 +166,26 @@ std::string helpText()
     return "Zamienia plik punktów (Punkty ZUDP) na plik wsadu wybranego rodzaju punktów.\n"
            "\n"
            "Użycie:\n"
-           "  " + usageLine() + "\n"
+           "  " + std::string(kUsageStart) + "\n"
+           "                  " + std::string(kUsageEnd) + "\n"
            "  wsadnik-convert --list-precincts\n"
            "  wsadnik-convert --help\n"
            "\n"
            "  PLIK                 plik punktów: rekordy po pięć elementów (numer, X, Y, H,\n"
-           "                       kod rodzaju) rozdzielonych przecinkami lub końcami wierszy.\n"
-           "  --kind KOD           rodzaj punktów: " + captions() + " (wielkość liter\n"
-           "                       dowolna); all czyta plik raz i zapisuje wszystkie osiem\n"
-           "                       plików wsadu albo, przy błędzie, żadnego.\n"
+           "                       kod rodzaju) rozdzielonych przecinkami lub końcami\n"
+           "                       wierszy.\n"
+           "  --kind KOD           rodzaj punktów: " + captions() + "\n"
+           "                       (wielkość liter dowolna); all czyta plik raz i zapisuje\n"
+           "                       wszystkie osiem plików wsadu albo, przy błędzie,\n"
+           "                       żadnego.\n"
            "  --kerg NUMER         numer sprawy (KERG); nie może być pusty ani zawierać\n"
-           "                       średnika, znaku sterującego lub znaku spoza strony kodowej\n"
-           "                       Windows-1250.\n"
+           "                       średnika, znaku sterującego lub znaku spoza strony\n"
+           "                       kodowej Windows-1250.\n"
            "  --precinct OBRĘB     obręb, dokładnie jak w rejestrze obrębów.\n"
            "  --app-folder FOLDER  folder aplikacji; pliki wsadu trafiają do FOLDER/wsad/,\n"
            "                       który musi istnieć. Domyślnie folder programu.\n"
-           "  --list-precincts     wypisuje rejestr obrębów, po jednym w wierszu.\n"
+           "  --list-precincts     wypisuje rejestr obrębów, po jednym w wierszu,\n"
+           "                       alfabetycznie, jak lista w oknie danych sprawy.\n"
            "  --help               wypisuje ten opis.\n"
            "\n"
            "Numer sprawy i obręb podaje się w UTF-8. Pliki wsadu (Windows-1250, wiersze\n"
@@ -188,8 +201,9 @@ std::string helpText()
            "      i numer elementu, przy którym odczyt się nie powiódł.\n"
            "  1   inny błąd: nie można otworzyć pliku punktów albo utworzyć lub zapisać\n"
            "      pliku wsadu (na przykład brak folderu wsad).\n"
-           "  64  błędne wywołanie: nieznana lub brakująca opcja, nieznany rodzaj, niedozwolony\n"
-           "      numer sprawy, obręb spoza rejestru; żaden plik nie jest wtedy otwierany.\n";
+           "  64  błędne wywołanie: nieznana lub brakująca opcja, nieznany rodzaj,\n"
+           "      niedozwolony numer sprawy, obręb spoza rejestru; żaden plik nie jest\n"
+           "      wtedy otwierany.\n";
 }
 
 }  // namespace wsadnik::cli

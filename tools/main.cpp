@@ -109,7 +109,8 @@ int main(int argc, char* argv[])
         return printResult(cli::helpText());
     case cli::Request::Action::ListPrecincts: {
         std::string names;
-        for (std::string_view name : precinctRegister())
+        // In the dialog's order, so that a name is found where the user knows it.
+        for (std::string_view name : precinctListOrder())
             names.append(name).append("\n");
         return printResult(names);
     }

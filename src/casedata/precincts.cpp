@@ -1,5 +1,8 @@
 #include "precincts.h"
 
+#include "polishorder.h"
+
+#include <algorithm>
 #include <array>
 
 namespace wsadnik {
@@ -46,6 +49,18 @@ constexpr std::array<std::string_view, 165> kRegister{
 std::span<const std::string_view> precinctRegister()
 {
     return kRegister;
+}
+
+std::span<const std::string_view> precinctListOrder()
+{
+    static const std::array<std::string_view, kRegister.size()> list = [] {
+        std::array<std::string_view, kRegister.size()> names = kRegister;
+        std::ranges::stable_sort(names, [](std::string_view a, std::string_view b) {
+            return comparePolish(a, b) < 0;
+        });
+        return names;
+    }();
+    return list;
 }
 
 }  // namespace wsadnik

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -234,11 +235,24 @@ TEST_F(ConverterRun, HelpAndRegisterArePrinted)
     EXPECT_EQ(outcome.err, "");
     for (const char* needle : {"--app-folder", "--list-precincts", "Kody wyjścia", "  64 ", "tv.wsd"})
         EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
+    // An 80-column console wraps a line of 80 characters (UTF-8: count lead bytes).
+    std::istringstream help(outcome.out);
+    for (std::string line; std::getline(help, line);) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(std::ranges::count_if(line, [](char c) { return (c & 0xC0) != 0x80; }), 79);
+    }
 
     outcome = run({"--list-precincts"});
     EXPECT_EQ(outcome.exitCode, 0);
+    // The dialog's order: Polish alphabetical, numbered parts by value.
+    const std::string start = "Adamów\nBabice\nBartniki\nBąków\nBełchów\nBiałobrzegi\nBielawy\n";
+    EXPECT_EQ(outcome.out.substr(0, start.size()), start);
+    for (const char* run : {"\nKiernozia -9\nKiernozia -10\nKlewków\n", "\nLisiewice\nŁagiewniki\n",
+                            "\nWola\nWola\nWólka Zduńska\nWrzeczko\n", "\nZłaków\nŹrebce\nŻabieniec\n"})
+        EXPECT_NE(outcome.out.find(run), std::string::npos) << run;
+    EXPECT_TRUE(outcome.out.ends_with("\nŻychów -4\nŻydów\n"));
     std::string expected;
-    for (std::string_view name : wsadnik::precinctRegister())
+    for (std::string_view name : wsadnik::precinctListOrder())
         expected += std::string(name) + "\n";
     EXPECT_EQ(outcome.out, expected);
 }

@@ -1,3 +1,4 @@
+#include "polishorder.h"
 #include "precincts.h"
 #include "run.h"
 
@@ -90,6 +91,51 @@ TEST(PrecinctRegister, EveryEntryFitsTheBatchFile)
         EXPECT_NE(entry.back(), ' ');
         EXPECT_EQ(entry.find("  "), std::string_view::npos);
     }
+}
+
+TEST(PrecinctListOrder, IsTheRegisterInPolishAlphabeticalOrder)
+{
+    const auto list = wsadnik::precinctListOrder();
+    const std::vector<std::string_view> start(list.begin(), list.begin() + 12);
+    const std::vector<std::string_view> expectedStart{
+        "Adamów", "Babice", "Bartniki", "Bąków", "Bełchów", "Białobrzegi",
+        "Bielawy", "Boczki", "Bogoria", "Boguszyce", "Borowiec", "Brzeziny"};
+    EXPECT_EQ(start, expectedStart);
+    const std::vector<std::string_view> end(list.end() - 4, list.end());
+    const std::vector<std::string_view> expectedEnd{"Żychów -2", "Żychów -3", "Żychów -4", "Żydów"};
+    EXPECT_EQ(end, expectedEnd);
+
+    const auto at = [&](std::string_view name) { return std::ranges::find(list, name) - list.begin(); };
+    EXPECT_EQ(at("Kiernozia -10"), at("Kiernozia -9") + 1);
+    EXPECT_EQ(at("Łagiewniki"), at("Lisiewice") + 1);
+    EXPECT_EQ(at("Górki Małe"), at("Gostków") + 1);
+    EXPECT_EQ(list[std::size_t(at("Wola")) + 1], "Wola");
+
+    std::multiset<std::string_view> listed(list.begin(), list.end());
+    std::multiset<std::string_view> registered(precinctRegister().begin(), precinctRegister().end());
+    EXPECT_EQ(listed, registered);
+}
+
+TEST(PolishOrder, ComparesByPolishAlphabetThenNumbersThenCase)
+{
+    const struct {
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {"Lipno", "Łąka"},        {"Łąka", "Maków"},         {"Zawada", "Źródła"},
+        {"Źródła", "Żabno"},      {"Ozy", "Órka"},           {"Órka", "Pa"},
+        {"Dąb", "Dba"},           {"Brzeg -2", "Brzeg -10"}, {"Wola 09", "Wola 10"},
+        {"Wola", "Wola Duża"},    {"Wola Duża", "Wola-Duża"}, {"Wola-Duża", "Wola1"},
+        {"Wola1", "Wolaa"},       {"Wolaz", "Wolaé"},        {"wola", "Wola"},
+        {"Wola", "wolab"},        {"Brzeg -99999999999999999998", "Brzeg -99999999999999999999"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.before) + " / " + row.after);
+        EXPECT_LT(wsadnik::comparePolish(row.before, row.after), 0);
+        EXPECT_GT(wsadnik::comparePolish(row.after, row.before), 0);
+        EXPECT_EQ(wsadnik::comparePolish(row.before, row.before), 0);
+    }
+    EXPECT_EQ(wsadnik::comparePolish("Wola 007", "Wola 7"), 0);
 }
 
 }  // namespace

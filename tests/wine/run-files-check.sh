@@ -7,7 +7,7 @@ out="$root/build/wine-files-check"
 mkdir -p "$out/prefix"
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -static \
     -I"$root/src/platform/system" "$root/tests/wine/files_check.cpp" \
-    "$root/src/platform/system/files.cpp" "$root/src/platform/system/console.cpp" \
+    "$root/src/platform/system/files.cpp" "$root/src/platform/system/console_win32.cpp" \
     -lshell32 -o "$out/files_check.exe"
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 WINEPREFIX="$out/prefix" WINEDEBUG=-all "$wine" "$out/files_check.exe"
