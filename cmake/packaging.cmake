@@ -41,7 +41,7 @@ if(WIN32)
             list(APPEND WSADNIK_RUNTIME_DLLS ${found})
         endforeach()
         install(FILES ${WSADNIK_RUNTIME_DLLS} DESTINATION ${WSADNIK_PACKAGE_ROOT})
-        # Debian's runtime DLLs carry their debugging symbols: 20 MB of libstdc++ alone.
+        # Debian's runtime DLLs carry their debugging symbols, most of their size.
         if(CMAKE_STRIP)
             foreach(dll ${WSADNIK_RUNTIME_DLLS})
                 get_filename_component(name ${dll} NAME)
