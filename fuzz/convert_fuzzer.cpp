@@ -10,6 +10,7 @@
 #include "messagesink.h"
 #include "parts.h"
 #include "run.h"
+#include "testfiles.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace wsadnik;
+using test::folderNames;
+using test::readFile;
+using test::RecordingSink;
 
 constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
 constexpr std::string_view kEarlier = "#earlier batch file, must survive a failed run\r\n#_KONIEC\r\n";
@@ -434,32 +438,11 @@ std::optional<Fault> refusal(const Reading& reading, std::span<const PointKind* 
     return std::nullopt;
 }
 
-class RecordingSink final : public MessageSink {
-public:
-    void tell(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> messages;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void writeFile(const fs::path& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     require(static_cast<bool>(out), "writing the test files");
-}
-
-std::vector<std::string> folderNames(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
 }
 
 // Created once; RAM-backed when the machine has one, to spare the disk.

@@ -1,6 +1,6 @@
 #include "codepage.h"
 
-#include "systemcodepage.h"
+#include "windows1250.h"
 
 #include <algorithm>
 #include <array>
@@ -54,20 +54,13 @@ private:
     }
 };
 
-constexpr bool isC1(char32_t c) { return c >= 0x80 && c <= 0x9F; }
-
 Inverse buildInverse()
 {
     Inverse inverse;
-    const std::array<char32_t, 256> system = systemWindows1250();
-    for (std::size_t byte = 0; byte < system.size(); ++byte) {
-        const char32_t c = system[byte];
-        // One system maps the undefined bytes to C1 controls, another to
-        // nothing: as text, both are no character.
-        if (c == kNoCharacter || c > 0xFFFF || isC1(c) || (c >= 0xD800 && c <= 0xDFFF)
-            || isUndefinedInWindows1250(static_cast<unsigned char>(byte)))
-            continue;
-        inverse.set(c, static_cast<unsigned char>(byte));
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t c = windows1250Character(static_cast<unsigned char>(byte));
+        if (c != kNoCharacter)
+            inverse.set(c, static_cast<unsigned char>(byte));
     }
     for (char32_t c = 0; c < 0x80; ++c)
         inverse.asciiIsItself = inverse.asciiIsItself && inverse.byteOf(c) == c;
@@ -75,7 +68,7 @@ Inverse buildInverse()
 }
 
 // Built on the first Unicode text, so that a run of an 8-bit file without
-// Unicode case data never asks the system.
+// Unicode case data never touches its pages.
 const Inverse& inverse()
 {
     static const Inverse table = buildInverse();

@@ -1,40 +1,70 @@
 #include "codepage.h"
 #include "systemcodepage.h"
+#include "windows1250.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace wsadnik {
 namespace {
 
-// The core trusts the system for every character but takes the five holes of
-// the code page from its own list: both must agree, on every system.
-TEST(SystemCodePage, KnowsWindows1250)
+TEST(Windows1250Table, HoldsThePolishLettersAndTheFiveHoles)
 {
-    const std::array<char32_t, 256> table = systemWindows1250();
-    for (int byte = 0; byte < 256; ++byte) {
-        SCOPED_TRACE(byte);
-        const char32_t c = table[static_cast<std::size_t>(byte)];
-        const bool hole = c == kNoCharacter || (c >= 0x80 && c <= 0x9F);
-        EXPECT_EQ(hole, byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98);
-        if (byte < 0x80) {
-            EXPECT_EQ(c, static_cast<char32_t>(byte));
-        }
-    }
     struct Row {
         unsigned char byte;
         char32_t character;
     };
     const Row rows[] = {
-        {0x80, U'€'}, {0x8A, U'Š'}, {0x8C, U'Ś'}, {0x99, U'™'}, {0xA0, 0xA0}, {0xA1, U'ˇ'},
-        {0xA5, U'Ą'}, {0xAD, 0xAD /* soft hyphen: invisible, yet in the code page */},
-        {0xB9, U'ą'}, {0xCA, U'Ę'}, {0xEA, U'ę'}, {0xFF, U'˙'},
+        {0xA5, U'Ą'}, {0xC6, U'Ć'}, {0xCA, U'Ę'}, {0xA3, U'Ł'}, {0xD1, U'Ń'},
+        {0xD3, U'Ó'}, {0x8C, U'Ś'}, {0x8F, U'Ź'}, {0xAF, U'Ż'},
+        {0xB9, U'ą'}, {0xE6, U'ć'}, {0xEA, U'ę'}, {0xB3, U'ł'}, {0xF1, U'ń'},
+        {0xF3, U'ó'}, {0x9C, U'ś'}, {0x9F, U'ź'}, {0xBF, U'ż'},
+        {0x80, U'€'}, {0x84, U'„'}, {0x8A, U'Š'}, {0x94, U'”'}, {0x99, U'™'},
+        {0xA0, U'\u00A0'}, {0xA1, U'ˇ'}, {0xAD, 0xAD /* soft hyphen: invisible, yet in the code page */},
+        {0xFF, U'˙'},
+        {0x81, kNoCharacter}, {0x83, kNoCharacter}, {0x88, kNoCharacter}, {0x90, kNoCharacter},
+        {0x98, kNoCharacter},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(table[row.byte], row.character) << int(row.byte);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.byte));
+        EXPECT_EQ(windows1250Character(row.byte), row.character);
+    }
+    for (int byte = 0; byte < 0x80; ++byte)
+        EXPECT_EQ(windows1250Character(static_cast<unsigned char>(byte)), static_cast<char32_t>(byte)) << byte;
+}
+
+TEST(Windows1250Table, NoTwoBytesStandForOneCharacter)
+{
+    std::set<char32_t> seen;
+    int holes = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t c = windows1250Character(static_cast<unsigned char>(byte));
+        if (c == kNoCharacter)
+            ++holes;
+        else
+            EXPECT_TRUE(seen.insert(c).second) << byte;
+    }
+    EXPECT_EQ(holes, 5);
+}
+
+// The table is made on the build machine; the system the program runs on
+// must read every byte the same way, strictly, in both directions.
+TEST(Windows1250Table, AgreesWithTheSystemsOwnConverter)
+{
+    const std::array<char32_t, 256> system = test::systemWindows1250();
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        char32_t expected = system[static_cast<std::size_t>(byte)];
+        // One system maps the undefined bytes to C1 controls, another to
+        // nothing: as text, both are no character.
+        if (expected >= 0x80 && expected <= 0x9F)
+            expected = kNoCharacter;
+        EXPECT_EQ(windows1250Character(static_cast<unsigned char>(byte)), expected);
+    }
 }
 
 TEST(Windows1250, RefusesEveryCharacterItCannotHold)

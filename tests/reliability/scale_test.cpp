@@ -1,23 +1,23 @@
 // Inputs far beyond a survey's size, run through the built converter as a
 // user runs it, so that its peak memory can be read off the finished child.
-#include <gtest/gtest.h>
+#include "converter.h"
+#include "testfiles.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using wsadnik::test::AppFolder;
+using wsadnik::test::readFile;
+using wsadnik::test::runConverter;
 
 constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
 const std::string kWaterHeader =
@@ -32,49 +32,6 @@ constexpr long kMaxRssKiB = 0;
 #else
 constexpr long kMaxRssKiB = 16 * 1024;
 #endif
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Child {
-    int exitCode = -1;
-    long maxRssKiB = 0;
-    std::string out;
-    std::string err;
-};
-
-Child runConverter(const std::vector<std::string>& args, const fs::path& scratch)
-{
-    const fs::path out = scratch / "stdout", err = scratch / "stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char*> argv{const_cast<char*>(WSADNIK_CONVERT)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(WSADNIK_CONVERT, argv.data());
-        _exit(127);
-    }
-    Child child;
-    // The peak also counts what the child shared with this process before
-    // exec, so it bounds the converter's own from above.
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-        return child;
-    child.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    child.maxRssKiB = usage.ru_maxrss;
-    child.out = readFile(out);
-    child.err = readFile(err);
-    return child;
-}
 
 // Writes a point file in blocks, never holding it whole.
 class PointFileWriter {
@@ -127,15 +84,6 @@ struct Row {
 
 class Scale : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "wsadnik-scale-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        fs::create_directories(m_root / "app" / "wsad");
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     void runRow(const Row& row)
     {
         SCOPED_TRACE(row.name);
@@ -144,10 +92,9 @@ protected:
         const fs::path input = m_root / "punkty.txt";
         const Expected expected = row.generate(input);
 
-        const Child child = runConverter({"--app-folder", (m_root / "app").string(), "--kind", "W",
-                                          "--kerg", "K-12/04", "--precinct", "Łaźniki",
-                                          input.string()},
-                                         m_root);
+        const auto child = runConverter({"--app-folder", (m_root / "app").string(), "--kind", "W",
+                                         "--kerg", "K-12/04", "--precinct", "Łaźniki",
+                                         input.string()});
         fs::remove(input);
         EXPECT_EQ(child.exitCode, row.exitCode);
         EXPECT_EQ(child.err, row.err);
@@ -178,7 +125,8 @@ protected:
         EXPECT_EQ(last, "#_KONIEC\r\n");
     }
 
-    fs::path m_root;
+    AppFolder m_app{"app"};
+    fs::path m_root = m_app.scratch();
 };
 
 constexpr std::size_t k50MB = 50u * 1024 * 1024;

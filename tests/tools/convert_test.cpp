@@ -1,45 +1,27 @@
+#include "converter.h"
 #include "kinds.h"
 #include "precincts.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using wsadnik::test::AppFolder;
+using wsadnik::test::builtConverter;
+using wsadnik::test::ConverterStart;
+using wsadnik::test::readFile;
+using wsadnik::test::runConverter;
+using wsadnik::test::writeFile;
 
 // Batch file texts as the core must write them: Windows-1250, CR LF.
 const std::string kWaterHeader =
@@ -54,51 +36,9 @@ const std::string kEarlier = "wcze\xB6niejszy plik\r\n";
 // Every test gets its own application folder with an empty wsad/ beside a point file.
 class ConverterRun : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "wsadnik-convert-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        fs::create_directories(wsad());
-    }
-
-    void TearDown() override { fs::remove_all(m_root); }
-
-    fs::path app() const { return m_root / "app"; }
+    fs::path app() const { return m_app.root(); }
     fs::path wsad() const { return app() / "wsad"; }
     fs::path input() const { return m_root / "punkty.txt"; }
-
-    Outcome run(const std::vector<std::string>& args, const fs::path& program = WSADNIK_CONVERT,
-                const fs::path& workingFolder = {})
-    {
-        const fs::path out = m_root / "stdout", err = m_root / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (!workingFolder.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-
-        Outcome outcome;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return outcome;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = readFile(out);
-        outcome.err = readFile(err);
-        return outcome;
-    }
 
     // A complete, valid command line; tests replace what they probe.
     std::vector<std::string> convert(const std::string& kind, const std::string& kerg = "K-12/04",
@@ -114,7 +54,8 @@ protected:
         return "Dane zapisano w pliku " + (wsad() / file).string() + "\nZapisano punktów: " + points + "\n";
     }
 
-    fs::path m_root;
+    AppFolder m_app{"app"};
+    fs::path m_root = m_app.scratch();
 };
 
 TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
@@ -132,7 +73,7 @@ TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        const Outcome outcome = run(convert(c.kind));
+        const auto outcome = runConverter(convert(c.kind));
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.out, savedLine(c.file, c.points));
         EXPECT_EQ(outcome.err, "");
@@ -148,7 +89,7 @@ TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
         points += std::to_string(++number) + ",1,2,3," + std::string(kind.caption) + "\n";
     writeFile(input(), points);
 
-    const Outcome outcome = run(convert("all"));
+    const auto outcome = runConverter(convert("all"));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
     std::string saved;
@@ -169,16 +110,20 @@ TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
 TEST_F(ConverterRun, AppFolderDefaultsToTheProgramsFolderAndIsShownInFull)
 {
     writeFile(input(), "1,2,3,4,W\r\n");
-    fs::copy_file(WSADNIK_CONVERT, app() / "wsadnik-convert");
+    fs::copy_file(builtConverter(), app() / "wsadnik-convert");
     const std::vector<std::string> noFolder{"--kind", "W", "--kerg", "A1", "--precinct", "Wola",
                                             input().string()};
-    Outcome outcome = run(noFolder, app() / "wsadnik-convert");
+    ConverterStart copy;
+    copy.program = app() / "wsadnik-convert";
+    auto outcome = runConverter(noFolder, copy);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 
     const std::vector<std::string> relative{"--app-folder", "app/", "--kind", "W", "--kerg", "A1",
                                             "--precinct", "Wola", "punkty.txt"};
-    outcome = run(relative, WSADNIK_CONVERT, m_root);
+    ConverterStart inScratch;
+    inScratch.workingFolder = m_root;
+    outcome = runConverter(relative, inScratch);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 }
@@ -219,7 +164,7 @@ TEST_F(ConverterRun, BadCommandLineIsRefusedBeforeAnyFileIsTouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome = run(c.args);
+        const auto outcome = runConverter(c.args);
         EXPECT_EQ(outcome.exitCode, 64);
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find("Użycie: wsadnik-convert"), std::string::npos) << outcome.err;
@@ -230,7 +175,7 @@ TEST_F(ConverterRun, BadCommandLineIsRefusedBeforeAnyFileIsTouched)
 
 TEST_F(ConverterRun, HelpAndRegisterArePrinted)
 {
-    Outcome outcome = run({"--help"});
+    auto outcome = runConverter({"--help"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
     for (const char* needle : {"--app-folder", "--list-precincts", "Kody wyjścia", "  64 ", "tv.wsd"})
@@ -242,7 +187,7 @@ TEST_F(ConverterRun, HelpAndRegisterArePrinted)
         EXPECT_LE(std::ranges::count_if(line, [](char c) { return (c & 0xC0) != 0x80; }), 79);
     }
 
-    outcome = run({"--list-precincts"});
+    outcome = runConverter({"--list-precincts"});
     EXPECT_EQ(outcome.exitCode, 0);
     // The dialog's order: Polish alphabetical, numbered parts by value.
     const std::string start = "Adamów\nBabice\nBartniki\nBąków\nBełchów\nBiałobrzegi\nBielawy\n";
@@ -274,7 +219,7 @@ TEST_F(ConverterRun, FormatErrorNamesLineAndItemAndKeepsTheEarlierFile)
         writeFile(wsad() / "woda.wsd", kEarlier);
         for (const char* kind : {"W", "all"}) {
             SCOPED_TRACE(kind);
-            const Outcome outcome = run(convert(kind));
+            const auto outcome = runConverter(convert(kind));
             EXPECT_EQ(outcome.exitCode, 2);
             EXPECT_EQ(outcome.out, "");
             EXPECT_EQ(outcome.err, "Niepoprawny format pliku!\n" + c.where + "\n");
@@ -311,7 +256,7 @@ TEST_F(ConverterRun, FailureIsToldAndExitsWithOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome outcome = run(c.args);
+        const auto outcome = runConverter(c.args);
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_EQ(outcome.out, "");
         EXPECT_NE(outcome.err.find(c.told), std::string::npos) << outcome.err;
@@ -321,39 +266,8 @@ TEST_F(ConverterRun, FailureIsToldAndExitsWithOne)
 }
 
 
-// The converter's own output failing. Runs with stdout on the given
-// descriptor and SIGPIPE at its default, as a shell gives it.
-Outcome runTo(int stdoutFd, const std::vector<std::string>& args, const fs::path& errFile)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv{const_cast<char*>(WSADNIK_CONVERT)};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    Outcome outcome;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, WSADNIK_CONVERT, &actions, &attributes, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    outcome.err = readFile(errFile);
-    return outcome;
-}
-
+// The converter's own output failing, with SIGPIPE at its default as a
+// shell gives it.
 TEST_F(ConverterRun, FailureToPrintIsReportedAndAClosedPipeIsNoDeath)
 {
     writeFile(input(), "1,2,3,4,W\r\n");
@@ -385,7 +299,9 @@ TEST_F(ConverterRun, FailureToPrintIsReportedAndAClosedPipeIsNoDeath)
             out = open("/dev/full", O_WRONLY);
             ASSERT_GE(out, 0);
         }
-        const Outcome outcome = runTo(out, c.args, m_root / "stderr");
+        ConverterStart to;
+        to.stdoutFd = out;
+        const auto outcome = runConverter(c.args, to);
         close(out);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.err, c.err);

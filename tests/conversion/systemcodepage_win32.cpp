@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace wsadnik {
+namespace wsadnik::test {
 
 std::array<char32_t, 256> systemWindows1250()
 {
@@ -28,4 +28,4 @@ std::array<char32_t, 256> systemWindows1250()
     return table;
 }
 
-}  // namespace wsadnik
+}  // namespace wsadnik::test

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace wsadnik {
+namespace wsadnik::test {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::array<char32_t, 256> systemWindows1250()
     return table;
 }
 
-}  // namespace wsadnik
+}  // namespace wsadnik::test
