@@ -10,6 +10,7 @@
 #include "messagesink.h"
 #include "parts.h"
 #include "run.h"
+#include "scan/kernel.h"
 
 #include <algorithm>
 #include <array>
@@ -601,12 +602,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "records in bulk are what the rules say");
     require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == written,
             "records in bulk read what the rules say wherever the blocks fall");
-    // The scanner build every x86-64 runs reads the same.
-    ListInputReader::useBaselineScanner(true);
-    const bool baselineAgrees =
-        readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == written;
-    ListInputReader::useBaselineScanner(false);
-    require(baselineAgrees, "the baseline scanner reads what the rules say");
+    // Every kernel of the scanner reads the same, the run below included.
+    const std::span<const scan::Kernel* const> kernels = scan::kernels();
+    for (const scan::Kernel* kernel : kernels) {
+        scan::useKernel(*kernel);
+        require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == written,
+                "every kernel reads what the rules say", kernel->name);
+        require(readAll(bytes, chunk, 64 + size % 67, 1 + size % 5) == written,
+                "every kernel reads what the rules say wherever the blocks fall", kernel->name);
+    }
+    scan::useKernel(*kernels[size % kernels.size()]);
 
     writeFile(folders->input, bytes);
     const std::span<const PointKind> table = pointKinds();

@@ -2,6 +2,7 @@
 #include "codepage.h"
 #include "kinds.h"
 #include "listinput.h"
+#include "scan/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ const CodeIndex& kindW()
     return index;
 }
 
-// Bulk reading with the scanner build every x86-64 runs, for a scope.
-class BaselineScanner {
+// Bulk reading with one kernel of the scanner, for a scope.
+class UseKernel {
 public:
-    explicit BaselineScanner(bool baseline) { ListInputReader::useBaselineScanner(baseline); }
-    ~BaselineScanner() { ListInputReader::useBaselineScanner(false); }
+    explicit UseKernel(const scan::Kernel& kernel) { scan::useKernel(kernel); }
+    ~UseKernel() { scan::useKernel(*scan::kernels().back()); }
 };
 
 // Items 1-4 of a record the bulk path gave.
@@ -321,11 +322,11 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
             SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
             EXPECT_EQ(readAll(c.input, block, 1 << 20, true), c.expected);
-            for (const bool baseline : {false, true}) {
-                const BaselineScanner scanner(baseline);
+            for (const scan::Kernel* kernel : scan::kernels()) {
+                const UseKernel use(*kernel);
                 EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
                           selected(c.expected, allKinds()))
-                    << (baseline ? "baseline scanner" : "");
+                    << kernel->name;
             }
         }
     }
@@ -490,16 +491,15 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             // In bulk, runs of records end at refills, at odd lines and when
             // the caller's room is full; the records of kinds not written are
             // passed over, their faults of content with them.
-            // Both builds of the scanner: the processor's widest and the
-            // one every x86-64 runs.
-            for (const bool baseline : {false, true}) {
-                const BaselineScanner scanner(baseline);
+            // Every kernel of the scanner the processor runs.
+            for (const scan::Kernel* kernel : scan::kernels()) {
+                const UseKernel use(*kernel);
                 for (const CodeIndex* select : {&allKinds(), &kindW()}) {
                     const Outcome written = selected(expected, *select);
                     for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
                         ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk, select), written)
                             << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds")
-                            << (baseline ? ", baseline scanner" : "");
+                            << ", kernel " << kernel->name;
                     }
                 }
             }
