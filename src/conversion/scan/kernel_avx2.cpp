@@ -55,14 +55,6 @@ Coarse coarse(const char* at)
     return m;
 }
 
-inline __m256i lookBytes(__m256i v)
-{
-    const __m256i exempt = _mm256_or_si256(_mm256_or_si256(equal(v, '\t'), equal(v, '\r')), equal(v, '\n'));
-    // Signed: the upper half counts as below 0x20 too.
-    const __m256i control = _mm256_andnot_si256(exempt, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v));
-    return _mm256_or_si256(control, _mm256_or_si256(equal(v, ';'), equal(v, 0x7F)));
-}
-
 inline __m256i blankBytes(__m256i v) { return _mm256_or_si256(equal(v, ' '), equal(v, '\t')); }
 
 Fine fine(const char* at)
@@ -73,7 +65,6 @@ Fine fine(const char* at)
     m.quote = bits(equal(a, '"'), equal(b, '"'));
     m.blank = bits(blankBytes(a), blankBytes(b));
     m.cr = bits(equal(a, '\r'), equal(b, '\r'));
-    m.look = bits(lookBytes(a), lookBytes(b));
     return m;
 }
 

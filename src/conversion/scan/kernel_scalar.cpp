@@ -44,8 +44,6 @@ Fine fine(const char* at)
             m.blank |= bit;
         else if (b == '\r')
             m.cr |= bit;
-        else if ((b < 0x20 && b != '\n') || b >= 0x7F || b == ';')
-            m.look |= bit;
     }
     return m;
 }

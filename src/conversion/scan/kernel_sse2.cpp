@@ -48,15 +48,9 @@ Fine fine(const char* at)
     Fine m;
     for (int i = 0; i < 4; ++i) {
         const __m128i v = load(at + 16 * i);
-        const __m128i tab = equal(v, '\t');
-        const __m128i cr = equal(v, '\r');
-        // Signed: the upper half counts as below 0x20 too.
-        const __m128i control = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(tab, cr), equal(v, '\n')),
-                                                 _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
         m.quote |= bits(equal(v, '"'), i);
-        m.blank |= bits(_mm_or_si128(equal(v, ' '), tab), i);
-        m.cr |= bits(cr, i);
-        m.look |= bits(_mm_or_si128(control, _mm_or_si128(equal(v, ';'), equal(v, 0x7F))), i);
+        m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
+        m.cr |= bits(equal(v, '\r'), i);
     }
     return m;
 }
