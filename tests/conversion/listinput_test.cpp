@@ -2,6 +2,8 @@
 #include "codepage.h"
 #include "kinds.h"
 #include "listinput.h"
+#include "listreading.h"
+#include "reference.h"
 #include "scan/kernel.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +78,6 @@ const CodeIndex& kindW()
     return index;
 }
 
-// Bulk reading with one kernel of the scanner, for a scope.
-class UseKernel {
-public:
-    explicit UseKernel(const scan::Kernel& kernel) { scan::useKernel(kernel); }
-    ~UseKernel() { scan::useKernel(*scan::kernels().back()); }
-};
 
 // Items 1-4 of a record the bulk path gave.
 std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
@@ -260,6 +256,30 @@ const std::vector<Rule>& rules()
     return table;
 }
 
+// What the reference reading of the rules makes of a file, item by item.
+Outcome byTheReference(const std::string& bytes)
+{
+    const reference::Items read = reference::readByTheRules(bytes);
+    Outcome outcome;
+    for (const reference::Item& item : read.items) {
+        outcome.items.push_back(item.text);
+        if (item.fault.problem != FormatProblem::None)
+            outcome.faults.push_back({item.fault.problem, item.fault.line, item.fault.item});
+    }
+    outcome.problem = read.structure.problem;
+    outcome.line = read.structure.line;
+    outcome.item = read.structure.item;
+    return outcome;
+}
+
+TEST(ListInput, TheReferenceReadsTheRulesAsTheTableSays)
+{
+    for (const Rule& rule : rules()) {
+        SCOPED_TRACE(rule.name);
+        EXPECT_EQ(byTheReference(rule.input), rule.expected);
+    }
+}
+
 TEST(ListInput, RulesHoldWhereverReadsAndRefillsCut)
 {
     // Tiny blocks and short reads put every boundary inside items, quotes and CR LF.
@@ -323,7 +343,7 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
             SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
             EXPECT_EQ(readAll(c.input, block, 1 << 20, true), c.expected);
             for (const scan::Kernel* kernel : scan::kernels()) {
-                const UseKernel use(*kernel);
+                const reference::KernelInUse use(*kernel);
                 EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
                           selected(c.expected, allKinds()))
                     << kernel->name;
@@ -493,7 +513,7 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             // passed over, their faults of content with them.
             // Every kernel of the scanner the processor runs.
             for (const scan::Kernel* kernel : scan::kernels()) {
-                const UseKernel use(*kernel);
+                const reference::KernelInUse use(*kernel);
                 for (const CodeIndex* select : {&allKinds(), &kindW()}) {
                     const Outcome written = selected(expected, *select);
                     for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
