@@ -56,31 +56,11 @@ void require(bool holds, const char* what, std::string_view detail = {})
 using reference::Fault;
 using Reading = reference::Records;
 
-const CodeIndex& allKinds()
-{
-    static const CodeIndex index(allPointKinds());
-    return index;
-}
+using reference::allKinds;
 
 Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk = 0)
 {
     return reference::readWithListInput(bytes, chunk, block, bulk, &allKinds());
-}
-
-std::string utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
 }
 
 // What the run must do: refuse at the first fault that decides, or save.
@@ -236,7 +216,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The system's table and the chart agree on every byte.
     for (unsigned byte = 0x80; byte < 0x100; ++byte) {
         const char16_t c = reference::upperHalf(static_cast<unsigned char>(byte));
-        const std::optional<std::string> own = toWindows1250(utf8Of(c));
+        const std::optional<std::string> own = toWindows1250(reference::utf8Of(c));
         require(c == 0 || own == std::string(1, static_cast<char>(byte)),
                 "the system's Windows-1250 is the chart's");
     }

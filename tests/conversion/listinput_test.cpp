@@ -65,18 +65,8 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
 }
 
 // The kinds whose records the converter writes: in bulk only theirs come.
-const CodeIndex& allKinds()
-{
-    static const CodeIndex index(allPointKinds());
-    return index;
-}
-
-const CodeIndex& kindW()
-{
-    static const std::array<const PointKind*, 1> kinds{findKind("W")};
-    static const CodeIndex index(kinds);
-    return index;
-}
+using reference::allKinds;
+using reference::kindW;
 
 
 // Items 1-4 of a record the bulk path gave.

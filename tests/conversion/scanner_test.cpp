@@ -144,32 +144,15 @@ std::string encoded(const std::string& windows1250, int encoding)
         if (encoding == 2) {
             out += static_cast<char>(c & 0xFF);
             out += static_cast<char>(c >> 8);
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out += reference::utf8Of(c);
         }
     }
     return out;
 }
 
-const CodeIndex& allKinds()
-{
-    static const CodeIndex index(allPointKinds());
-    return index;
-}
-
-const CodeIndex& kindW()
-{
-    static const std::array<const PointKind*, 1> kinds{findKind("W")};
-    static const CodeIndex index(kinds);
-    return index;
-}
+using reference::allKinds;
+using reference::kindW;
 
 // Every kernel and block size reads the file as the reference does, in bulk
 // and record by record.

@@ -1,6 +1,7 @@
 #include "listreading.h"
 
 #include "codepage.h"
+#include "kinds.h"
 #include "listinput.h"
 
 #include <algorithm>
@@ -35,6 +36,19 @@ private:
 }  // namespace
 
 std::string takerName(int taker) { return "taker " + std::to_string(taker); }
+
+const CodeIndex& allKinds()
+{
+    static const CodeIndex index(allPointKinds());
+    return index;
+}
+
+const CodeIndex& kindW()
+{
+    static const std::array<const PointKind*, 1> kinds{findKind("W")};
+    static const CodeIndex index(kinds);
+    return index;
+}
 
 Records selected(const Records& reading, const CodeIndex& codes)
 {

@@ -24,6 +24,10 @@ Records selected(const Records& reading, const CodeIndex& codes);
 
 std::string takerName(int taker);
 
+// The code index of all kinds, and of kind W alone.
+const CodeIndex& allKinds();
+const CodeIndex& kindW();
+
 // One kernel of the scanner in use for a scope; the widest after it.
 class KernelInUse {
 public:

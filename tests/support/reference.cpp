@@ -148,6 +148,22 @@ FormatProblem contentProblem(unsigned char c)
 
 char16_t upperHalf(unsigned char byte) { return byte < 0x80 ? 0 : kUpperHalf[byte - 0x80]; }
 
+std::string utf8Of(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 // Line by line: a line's items split at commas outside quotes.
 Items readByTheRules(std::string_view bytes)
 {

@@ -55,4 +55,7 @@ std::optional<unsigned char> windows1250Byte(char32_t c);
 // The chart's upper half; 0 where it has no character.
 char16_t upperHalf(unsigned char byte);
 
+// A character of the first plane as UTF-8.
+std::string utf8Of(char32_t c);
+
 }  // namespace wsadnik::reference

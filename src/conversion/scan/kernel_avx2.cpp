@@ -80,7 +80,7 @@ std::uint64_t prefixXor(std::uint64_t bits)
 bool ascii16(const unsigned char* in, char* out)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    if (_mm_movemask_epi8(v) != 0)
+    if (!_mm_testz_si128(v, _mm_set1_epi8(static_cast<char>(0x80))))
         return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
     return true;

@@ -55,16 +55,7 @@ Fine fine(const char* at)
     return m;
 }
 
-std::uint64_t prefixXor(std::uint64_t bits)
-{
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
+std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
 bool ascii16(const unsigned char* in, char* out)
 {

@@ -19,4 +19,17 @@ struct Fine {
     std::uint64_t cr = 0;
 };
 
+// Each bit the XOR of those at or below it, in six steps: for kernels
+// without a carry-less multiply.
+inline std::uint64_t prefixXorByShifts(std::uint64_t bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
 }  // namespace wsadnik::scan
