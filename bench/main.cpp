@@ -119,12 +119,29 @@ std::optional<Options> parse(int argc, char* argv[])
     return options;
 }
 
-enum class Shape { Plain, Blanks, Quoted, Utf8, Utf16 };
+enum class Shape {
+    Plain, Blanks, Tabs, Quoted, KindQuoted, KindQuotedBlanks, NumberQuoted, OtherQuoted, QuotedBlanks,
+    Mixed, Utf8, Utf16
+};
+
+// The line of each 8-bit shape, Mixed excepted: number, X, Y, H, kind code.
+const char* const kLineFormats[] = {
+    "%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n",
+    "%llu, %llu.%02llu, %llu.%02llu, %llu.%02llu, %s\r\n",
+    "%llu,\t%llu.%02llu,\t%llu.%02llu,\t%llu.%02llu,\t%s\r\n",
+    "\"%llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%s\"\r\n",
+    "%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,\"%s\"\r\n",
+    "%llu, %llu.%02llu, %llu.%02llu, %llu.%02llu, \"%s\"\r\n",
+    "\"%llu\",%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n",
+    "\"%llu\",%llu.%02llu,\"%llu.%02llu\",%llu.%02llu,\"%s\"\r\n",
+    " \"%llu\" , \"%llu.%02llu\" , \"%llu.%02llu\" , \"%llu.%02llu\" , \"%s\" \r\n",
+};
 
 // A point file of the size a large survey gives: several kinds, CR LF,
 // coordinates in the usual national grid shape. About 30% are of kind W.
-// Every shape holds the same records: blanks after the commas, every item
-// quoted, or the plain lines in UTF-8 or UTF-16LE after a byte order mark.
+// Every shape holds the same records: blanks or tabs after the commas, some
+// or every item quoted, every shape by turns from line to line (Mixed), or
+// the plain lines in UTF-8 or UTF-16LE after a byte order mark.
 std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records, Shape shape = Shape::Plain)
 {
     static const char* const kCodes[] = {"W", "K", "W", "G", "E", "w", "K", "CO", "W", "T",
@@ -134,11 +151,7 @@ std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records, Shape
         return 0;
     std::vector<char> buffer(1 << 20);
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    const char* format = "%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n";
-    if (shape == Shape::Blanks)
-        format = "%llu, %llu.%02llu, %llu.%02llu, %llu.%02llu, %s\r\n";
-    else if (shape == Shape::Quoted)
-        format = "\"%llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%llu.%02llu\",\"%s\"\r\n";
+    const auto shapeIndex = static_cast<std::size_t>(shape);
     if (shape == Shape::Utf8)
         std::fputs("\xEF\xBB\xBF", file);
     if (shape == Shape::Utf16)
@@ -148,6 +161,9 @@ std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records, Shape
         const std::uint64_t x = 551234512 + (i * 7919) % 9000000;
         const std::uint64_t y = 456789034 + (i * 104729) % 9000000;
         const std::uint64_t h = 15000 + (i * 31) % 20000;
+        const char* const format = kLineFormats[shape == Shape::Mixed ? i % std::size(kLineFormats)
+                                                : shapeIndex < std::size(kLineFormats) ? shapeIndex
+                                                                                      : 0];
         const int n = std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(i + 1),
                      static_cast<unsigned long long>(x / 100), static_cast<unsigned long long>(x % 100),
                      static_cast<unsigned long long>(y / 100), static_cast<unsigned long long>(y % 100),
@@ -380,8 +396,8 @@ bool timedComparison(const Options& options, const fs::path& scratch, const fs::
     const double one = (*medians)[0], cat = (*medians)[1], all = (*medians)[2];
     std::printf("  (one kind / dd: %.2f, all / dd: %.2f; reading alone / cat: %.2f, for comparison)\n",
                 one / (*medians)[3], all / (*medians)[3], (*medians)[4] / cat);
-    goal("one kind / cat, " + size, one / cat, 1.2, true, cpuRatio(0, 1));
-    goal("all / cat, " + size, all / cat, 2.2, true, cpuRatio(2, 1));
+    goal("one kind / cat, " + size, one / cat, 1.0, true, cpuRatio(0, 1));
+    goal("all / cat, " + size, all / cat, 1.8, true, cpuRatio(2, 1));
     // Only the first size times awk, in rounds of its own: it takes ten times
     // as long as the rest, and its runs between them would move their times.
     if (first) {
@@ -425,7 +441,14 @@ bool shapeComparison(const Options& options, const fs::path& scratch, const fs::
     const Row rows[] = {
         {Shape::Plain, "plain (15,512,634,10,W)", 0},
         {Shape::Blanks, "blanks after commas", 1.15},
+        {Shape::Tabs, "tabs after commas", 1.15},
         {Shape::Quoted, "every item quoted", 1.15},
+        {Shape::KindQuoted, "kind quoted (15,512,634,10,\"W\")", 1.15},
+        {Shape::KindQuotedBlanks, "kind quoted, blanks after commas", 1.15},
+        {Shape::NumberQuoted, "number quoted (\"15\",512,...)", 1.15},
+        {Shape::OtherQuoted, "every other item quoted", 1.15},
+        {Shape::QuotedBlanks, "every item quoted, blanks around", 1.15},
+        {Shape::Mixed, "every shape by turns, line by line", 1.15},
         {Shape::Utf8, "UTF-8 with byte order mark", 1.5},
         {Shape::Utf16, "UTF-16LE with byte order mark", 1.5},
     };

@@ -3,10 +3,7 @@
 #include "block.h"
 #include "files.h"
 #include "kinds.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "scan/commas.h"
 
 #include <array>
 #include <cstring>
@@ -25,9 +22,10 @@ public:
     bool create(const std::string& path);
     bool writeRecord(std::string_view nri, std::string_view x, std::string_view y,
                      std::string_view h);
-    // The same for items the bulk reader gave, which may be read 64 bytes
-    // from their start: copied in blocks of a fixed size. joined holds items
-    // 1-4 one comma apart, and no other comma.
+    // The same for items the bulk reader gave, which lie in its padded
+    // buffer and so may be read 64 bytes from their start: copied in blocks
+    // of a fixed size. joined holds items 1-4 one comma apart, and no other
+    // comma.
     inline bool writeJoined(std::string_view joined);
     inline bool writePadded(const std::array<std::string_view, 4>& items);
     bool finish();  // end line, flush
@@ -99,19 +97,7 @@ inline bool BatchWriter::writeJoined(std::string_view joined)
     char* const start = m_buffer.data() + m_used;
     char* out = start;
     putPrefix(out);
-#if defined(__SSE2__) || defined(_M_X64)
-    // Commas turned into ";" on the way.
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i step = _mm_set1_epi8(';' - ',');
-    for (std::size_t done = 0; done < joined.size(); done += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(joined.data() + done));
-        const __m128i c = _mm_add_epi8(b, _mm_and_si128(_mm_cmpeq_epi8(b, comma), step));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), c);
-    }
-#else
-    for (std::size_t i = 0; i < joined.size(); ++i)
-        out[i] = joined[i] == ',' ? ';' : joined[i];
-#endif
+    scan::copyTurningCommas(out, joined.data(), joined.size());
     out += joined.size();
     putTail(out);
     m_used += static_cast<std::size_t>(out - start);

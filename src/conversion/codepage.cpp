@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include "scan/kernel.h"
 #include "windows1250.h"
 
 #include <algorithm>
@@ -7,10 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace wsadnik {
 
@@ -82,21 +79,16 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
 {
     const unsigned char* p = in;
     char* o = out;
+    const scan::Kernel& kernel = scan::kernel();
     while (p < inEnd && o < outEnd) {
-#if defined(__SSE2__) || defined(_M_X64)
         if (map.asciiIsItself) {
-            while (inEnd - p >= 16 && outEnd - o >= 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                if (_mm_movemask_epi8(bytes) != 0)
-                    break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
-                p += 16;
-                o += 16;
-            }
+            const std::size_t n = kernel.asciiBytes(p, static_cast<std::size_t>(inEnd - p), o,
+                                                    static_cast<std::size_t>(outEnd - o));
+            p += n;
+            o += n;
             if (p == inEnd || o == outEnd)
                 break;
         }
-#endif
         const unsigned lead = *p;
         if (lead < 0x80) {
             *o++ = static_cast<char>(map.byteOf(lead));
@@ -162,29 +154,16 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
     const auto unitAt = [bigEndian](const unsigned char* at) {
         return bigEndian ? unsigned(at[0]) << 8 | at[1] : unsigned(at[1]) << 8 | at[0];
     };
+    const scan::Kernel& kernel = scan::kernel();
     while (inEnd - p >= 2 && o < outEnd) {
-#if defined(__SSE2__) || defined(_M_X64)
-        // Sixteen ASCII units at a time, packed into bytes.
         if (map.asciiIsItself) {
-            const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-            while (inEnd - p >= 32 && outEnd - o >= 16) {
-                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-                if (bigEndian) {
-                    a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
-                    b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
-                }
-                const __m128i outside = _mm_and_si128(_mm_or_si128(a, b), high);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
-                    break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(a, b));
-                p += 32;
-                o += 16;
-            }
+            const std::size_t n = kernel.asciiUnits(p, static_cast<std::size_t>(inEnd - p) / 2, o,
+                                                    static_cast<std::size_t>(outEnd - o), bigEndian);
+            p += 2 * n;
+            o += n;
             if (inEnd - p < 2 || o == outEnd)
                 break;
         }
-#endif
         const unsigned unit = unitAt(p);
         if (unit < 0xD800 || unit > 0xDFFF) {
             *o++ = static_cast<char>(map.byteOf(unit));

@@ -4,6 +4,7 @@
 #include "bytesource.h"
 #include "codeindex.h"
 #include "run.h"
+#include "scan/record.h"
 
 #include <array>
 #include <cstdint>
@@ -34,37 +35,27 @@ public:
     explicit ListInputReader(ByteSource& source, std::size_t blockSize = kDefaultBlock);
     // Reads into buffer, one that an earlier reader gave back: a fresh one
     // costs its pages again.
-    ListInputReader(ByteSource& source, Block buffer);
-    Block giveBackBuffer() { return std::move(m_buffer); }
+    ListInputReader(ByteSource& source, PaddedBlock buffer);
+    PaddedBlock giveBackBuffer() { return std::move(m_buffer); }
 
     // Fills every view of items. End when no item is left before the group;
     // an end inside the group is a format error. The views stay valid until
     // the next call.
     Result next(std::span<std::string_view> items);
 
-    // A record of a kind the run writes, as the bulk path gives it. Every
-    // view lies in the read buffer, and 64 bytes from its start may be read:
-    // the writer copies in blocks of a fixed size.
-    struct Taken {
-        // Items 1-4 as they stood side by side on a plain line, one comma
-        // apart and no other comma among them; empty when items holds them.
-        std::string_view joined;
-        std::array<std::string_view, 4> items;
-        int taker = -1;  // the kind's place in the code index
-    };
+    // A record of a kind the run writes, as the bulk path gives it: its
+    // views lie in the read buffer, whose padding lets a writer copy them in
+    // blocks of a fixed size.
+    using Taken = scan::Record;
 
-    // Takes, in bulk, the records that need no closer look: each one line of
-    // the common shapes (plain, blanks around items, every item quoted),
-    // lying whole in the buffer, with no fault. Gives only those whose kind
-    // code the index knows, filling out from the front, and tells how many;
+    // Takes, in bulk, the records that need no closer look: each one whole
+    // line of five items, quoted or not, blanks around them or not, lying
+    // whole in the buffer, with no fault. Gives only those whose kind code
+    // the index knows, filling out from the front, and tells how many;
     // stops short of a full out when the next record is for next() (a record
     // over lines, a fault, a refill, the end). The views stay valid until
     // the next call of either.
     std::size_t nextRecords(std::span<Taken> out, const CodeIndex& codes);
-
-    // Bulk reading takes the widest build of its scanner that the processor
-    // runs; a test may ask for the one every x86-64 runs.
-    static void useBaselineScanner(bool baseline);
 
     // Where an item's content went wrong: the first such fault of the item.
     struct ItemFault {
@@ -97,11 +88,6 @@ public:
 private:
     static constexpr std::size_t kMaxGroup = 5;
 
-    bool readSimpleRecord();
-    bool startRecord();
-    bool readShortLine();
-    bool readQuotedLine(std::uint64_t quotes, int length);
-    bool takeLine(int length);
     bool atEnd();
     bool readItem(std::size_t slot);
     bool readPlain(std::size_t slot);
@@ -118,7 +104,7 @@ private:
     void noteFault(std::size_t slot, FormatProblem problem);
 
     ByteSource& m_source;
-    Block m_buffer;
+    PaddedBlock m_buffer;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;        // end of file or Ctrl-Z
@@ -133,9 +119,6 @@ private:
     std::size_t m_partialSlot = kMaxGroup;  // item being read across a refill
     std::array<ItemFault, kMaxGroup> m_faults{};
     bool m_groupFaulty = false;
-
-    const char* m_flagsAt = nullptr;  // the window the flags are of, until a refill
-    std::uint64_t m_flags = 0;
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

@@ -159,7 +159,7 @@ struct Run {
 
 // One thread's writers, which hold a part's records until its turn.
 struct Held {
-    Block readBuffer{ListInputReader::kDefaultBlock};
+    PaddedBlock readBuffer{ListInputReader::kDefaultBlock};
     std::vector<std::unique_ptr<BatchWriter>> owned;
     std::vector<BatchWriter*> writers;
     std::vector<std::uint64_t> points;
@@ -173,7 +173,7 @@ struct PartEnd {
 
 // Converts part k alone into writers, counting into points.
 PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> writers,
-                    std::span<std::uint64_t> points, Block& readBuffer)
+                    std::span<std::uint64_t> points, PaddedBlock& readBuffer)
 {
     const std::uint64_t begin = run.text.markSize + k * run.partBytes;
     const std::uint64_t end = k + 1 == run.parts ? kToTheEnd : begin + run.partBytes;

@@ -2,6 +2,9 @@
 #include "codepage.h"
 #include "kinds.h"
 #include "listinput.h"
+#include "listreading.h"
+#include "reference.h"
+#include "scan/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,25 +65,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o)
 }
 
 // The kinds whose records the converter writes: in bulk only theirs come.
-const CodeIndex& allKinds()
-{
-    static const CodeIndex index(allPointKinds());
-    return index;
-}
+using reference::allKinds;
+using reference::kindW;
 
-const CodeIndex& kindW()
-{
-    static const std::array<const PointKind*, 1> kinds{findKind("W")};
-    static const CodeIndex index(kinds);
-    return index;
-}
-
-// Bulk reading with the scanner build every x86-64 runs, for a scope.
-class BaselineScanner {
-public:
-    explicit BaselineScanner(bool baseline) { ListInputReader::useBaselineScanner(baseline); }
-    ~BaselineScanner() { ListInputReader::useBaselineScanner(false); }
-};
 
 // Items 1-4 of a record the bulk path gave.
 std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
@@ -259,6 +246,30 @@ const std::vector<Rule>& rules()
     return table;
 }
 
+// What the reference reading of the rules makes of a file, item by item.
+Outcome byTheReference(const std::string& bytes)
+{
+    const reference::Items read = reference::readByTheRules(bytes);
+    Outcome outcome;
+    for (const reference::Item& item : read.items) {
+        outcome.items.push_back(item.text);
+        if (item.fault.problem != FormatProblem::None)
+            outcome.faults.push_back({item.fault.problem, item.fault.line, item.fault.item});
+    }
+    outcome.problem = read.structure.problem;
+    outcome.line = read.structure.line;
+    outcome.item = read.structure.item;
+    return outcome;
+}
+
+TEST(ListInput, TheReferenceReadsTheRulesAsTheTableSays)
+{
+    for (const Rule& rule : rules()) {
+        SCOPED_TRACE(rule.name);
+        EXPECT_EQ(byTheReference(rule.input), rule.expected);
+    }
+}
+
 TEST(ListInput, RulesHoldWhereverReadsAndRefillsCut)
 {
     // Tiny blocks and short reads put every boundary inside items, quotes and CR LF.
@@ -321,11 +332,11 @@ TEST(ListInput, EveryFiveItemsFormARecordWhateverTheLines)
         for (std::size_t block : {std::size_t{1}, std::size_t{4}, ListInputReader::kDefaultBlock}) {
             SCOPED_TRACE(testing::Message() << c.name << ", block " << block);
             EXPECT_EQ(readAll(c.input, block, 1 << 20, true), c.expected);
-            for (const bool baseline : {false, true}) {
-                const BaselineScanner scanner(baseline);
+            for (const scan::Kernel* kernel : scan::kernels()) {
+                const reference::KernelInUse use(*kernel);
                 EXPECT_EQ(readAll(c.input, block, 1 << 20, false, 64, &allKinds()),
                           selected(c.expected, allKinds()))
-                    << (baseline ? "baseline scanner" : "");
+                    << kernel->name;
             }
         }
     }
@@ -490,16 +501,15 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             // In bulk, runs of records end at refills, at odd lines and when
             // the caller's room is full; the records of kinds not written are
             // passed over, their faults of content with them.
-            // Both builds of the scanner: the processor's widest and the
-            // one every x86-64 runs.
-            for (const bool baseline : {false, true}) {
-                const BaselineScanner scanner(baseline);
+            // Every kernel of the scanner the processor runs.
+            for (const scan::Kernel* kernel : scan::kernels()) {
+                const reference::KernelInUse use(*kernel);
                 for (const CodeIndex* select : {&allKinds(), &kindW()}) {
                     const Outcome written = selected(expected, *select);
                     for (std::size_t bulk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
                         ASSERT_EQ(readAll(bytes, block, 1 << 20, false, bulk, select), written)
                             << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds")
-                            << (baseline ? ", baseline scanner" : "");
+                            << ", kernel " << kernel->name;
                     }
                 }
             }

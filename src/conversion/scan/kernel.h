@@ -1,0 +1,47 @@
+#pragma once
+
+#include "record.h"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace wsadnik {
+class CodeIndex;
+}
+
+namespace wsadnik::scan {
+
+// One build of the scanner: the same code for every instruction set, only
+// the step that turns 16 or 32 bytes into bit masks differs.
+struct Kernel {
+    std::string_view name;
+
+    // Takes, from pos, the lines that each hold one whole record with no
+    // fault, and blank lines, filling out from the front with the records
+    // whose kind code the index knows; stops at the first line that is for
+    // the general rules (a record over lines, a fault, a line the buffer
+    // cuts) or when out is full. Gives how many went into out.
+    std::size_t (*records)(Position& at, std::span<Record> out, const CodeIndex& codes);
+
+    // Copies the ASCII bytes at in's start to out in whole blocks of 16, as
+    // far as both reach; gives how many.
+    std::size_t (*asciiBytes)(const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize);
+
+    // The same for UTF-16 units below 0x80, each to its byte, in blocks of
+    // 16 units; gives how many units.
+    std::size_t (*asciiUnits)(const unsigned char* in, std::size_t units, char* out, std::size_t outSize,
+                              bool bigEndian);
+};
+
+// The kernel in use: the widest the processor runs, unless the environment
+// names another in WSADNIK_SCAN_KERNEL (scalar, sse2, avx2) that it runs.
+const Kernel& kernel();
+
+// Every kernel the processor runs, the scalar one first.
+std::span<const Kernel* const> kernels();
+
+// For tests and the fuzzer: the kernel in use from now on, for every thread.
+void useKernel(const Kernel& kernel);
+
+}  // namespace wsadnik::scan

@@ -1,0 +1,115 @@
+// The kernel for processors with AVX2, BMI, POPCNT and carry-less multiply
+// (x86-64 since 2013): masks in half the steps, quoted regions in one.
+#include "codeindex.h"
+#include "codepage.h"
+#include "kernel.h"
+#include "kinds.h"
+#include "run.h"
+#include "steps.h"
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt,pclmul"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2,popcnt,pclmul")
+#endif
+
+namespace wsadnik::scan {
+namespace avx2 {
+namespace {
+
+inline std::uint64_t bits(__m256i low, __m256i high)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))}
+        | std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+inline __m256i equal(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
+
+inline __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+
+// Signed, one added: bytes up to 0x22 (control bytes, blank, "!", quote)
+// count, DEL and the upper half too.
+inline __m256i stopBytes(__m256i v)
+{
+    return _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1))),
+                           equal(v, ';'));
+}
+
+Coarse coarse(const char* at)
+{
+    const __m256i a = load(at);
+    const __m256i b = load(at + 32);
+    Coarse m;
+    m.lf = bits(equal(a, '\n'), equal(b, '\n'));
+    m.comma = bits(equal(a, ','), equal(b, ','));
+    m.stop = bits(stopBytes(a), stopBytes(b));
+    return m;
+}
+
+inline __m256i blankBytes(__m256i v) { return _mm256_or_si256(equal(v, ' '), equal(v, '\t')); }
+
+Fine fine(const char* at)
+{
+    const __m256i a = load(at);
+    const __m256i b = load(at + 32);
+    Fine m;
+    m.quote = bits(equal(a, '"'), equal(b, '"'));
+    m.blank = bits(blankBytes(a), blankBytes(b));
+    m.cr = bits(equal(a, '\r'), equal(b, '\r'));
+    return m;
+}
+
+// Multiplied without carries by all ones, each bit becomes the XOR of those
+// at or below it.
+std::uint64_t prefixXor(std::uint64_t bits)
+{
+    const __m128i product = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(bits)),
+                                                 _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
+
+bool ascii16(const unsigned char* in, char* out)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if (!_mm_testz_si128(v, _mm_set1_epi8(static_cast<char>(0x80))))
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    return true;
+}
+
+bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
+{
+    __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    if (bigEndian)
+        units = _mm256_or_si256(_mm256_slli_epi16(units, 8), _mm256_srli_epi16(units, 8));
+    if (!_mm256_testz_si256(units, _mm256_set1_epi16(static_cast<short>(0xFF80))))
+        return false;
+    const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+    return true;
+}
+
+#include "generic.inc"
+
+}  // namespace
+}  // namespace avx2
+
+extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::asciiBytes, avx2::asciiUnits};
+
+}  // namespace wsadnik::scan
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif

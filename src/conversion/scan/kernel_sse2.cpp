@@ -1,0 +1,92 @@
+// The kernel every x86-64 runs.
+#include "codeindex.h"
+#include "codepage.h"
+#include "kernel.h"
+#include "kinds.h"
+#include "run.h"
+#include "steps.h"
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+
+namespace wsadnik::scan {
+namespace sse2 {
+namespace {
+
+inline std::uint64_t bits(__m128i v, int i)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
+}
+
+inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+Coarse coarse(const char* at)
+{
+    Coarse m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = load(at + 16 * i);
+        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
+        // quote) count, DEL and the upper half too.
+        const __m128i stop = _mm_or_si128(
+            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24)), equal(v, ';'));
+        m.lf |= bits(equal(v, '\n'), i);
+        m.comma |= bits(equal(v, ','), i);
+        m.stop |= bits(stop, i);
+    }
+    return m;
+}
+
+Fine fine(const char* at)
+{
+    Fine m;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = load(at + 16 * i);
+        m.quote |= bits(equal(v, '"'), i);
+        m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
+        m.cr |= bits(equal(v, '\r'), i);
+    }
+    return m;
+}
+
+std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
+
+bool ascii16(const unsigned char* in, char* out)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if (_mm_movemask_epi8(v) != 0)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    return true;
+}
+
+bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
+{
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    if (bigEndian) {
+        a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+        b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+    }
+    const __m128i outside = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+    return true;
+}
+
+#include "generic.inc"
+
+}  // namespace
+}  // namespace sse2
+
+extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::asciiBytes, sse2::asciiUnits};
+
+}  // namespace wsadnik::scan
+#endif

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+namespace wsadnik::scan {
+
+// The masks a kernel's steps give, one bit per byte of a block of 64.
+struct Coarse {
+    std::uint64_t lf = 0;
+    std::uint64_t comma = 0;
+    // Every byte but text, commas and line feeds: control bytes, blank,
+    // "!", quote, ";", DEL and the upper half.
+    std::uint64_t stop = 0;
+};
+
+struct Fine {
+    std::uint64_t quote = 0;
+    std::uint64_t blank = 0;  // blanks and tabs
+    std::uint64_t cr = 0;
+};
+
+// Each bit the XOR of those at or below it, in six steps: for kernels
+// without a carry-less multiply.
+inline std::uint64_t prefixXorByShifts(std::uint64_t bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+}  // namespace wsadnik::scan

@@ -1,0 +1,245 @@
+// Every kernel of the scanner, at odd block sizes, against the reference
+// reading of the rules, over generated files of every shape and mix.
+#include "codeindex.h"
+#include "kinds.h"
+#include "listinput.h"
+#include "listreading.h"
+#include "reference.h"
+#include "scan/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wsadnik {
+namespace {
+
+using Record = std::array<std::string, 5>;
+
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : m_seed(seed) {}
+    std::uint32_t below(std::uint32_t n)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 8) % n;
+    }
+    bool chance(std::uint32_t oneIn) { return below(oneIn) == 0; }
+
+private:
+    std::uint32_t m_seed;
+};
+
+std::string inQuotes(const std::string& item) { return "\"" + item + "\""; }
+
+// How a record's items are written on its line.
+enum class Item { Bare, BlankAfterComma, TabAfterComma, Quoted, QuotedBlanksAround, Any };
+
+struct Shape {
+    const char* name;
+    std::array<Item, 5> items;
+};
+
+constexpr Item B = Item::Bare, S = Item::BlankAfterComma, T = Item::TabAfterComma, Q = Item::Quoted,
+               QB = Item::QuotedBlanksAround, A = Item::Any;
+
+const Shape kShapes[] = {
+    {"plain", {B, B, B, B, B}},
+    {"blanks after commas", {B, S, S, S, S}},
+    {"tabs after commas", {B, T, T, T, T}},
+    {"every item quoted", {Q, Q, Q, Q, Q}},
+    {"kind code quoted", {B, B, B, B, Q}},
+    {"kind code quoted, blanks after commas", {B, S, S, S, QB}},
+    {"point number quoted", {Q, B, B, B, B}},
+    {"every other item quoted", {Q, B, Q, B, Q}},
+    {"every item quoted, blanks around", {QB, QB, QB, QB, QB}},
+    {"any mix", {A, A, A, A, A}},
+};
+
+std::string written(Item how, const std::string& item, bool first, Random& random)
+{
+    if (how == Item::Any)
+        how = static_cast<Item>(random.below(5));
+    switch (how) {
+    case Item::Bare: return item;
+    case Item::BlankAfterComma: return first ? item : " " + item;
+    case Item::TabAfterComma: return first ? item : "\t" + item;
+    case Item::Quoted: return inQuotes(item);
+    case Item::QuotedBlanksAround: return (random.chance(2) ? " " : "\t ") + inQuotes(item) + "  ";
+    case Item::Any: break;
+    }
+    return item;
+}
+
+// Items of every length, Polish letters among them; a text item may hold
+// commas, which only quotes keep.
+std::string itemText(Random& random, bool mayHoldCommas)
+{
+    static const char* const kTexts[] = {
+        "15", "5512345.12", "0012.50", "", "-7", "Obr\xEA" "b", "\xB3\xF3\xBF", "a!b",
+        "1234567890123456789012345678901234567890123456789012345678901234567890",
+        "12345678901234567890123456789012345678901234567890123456789012345678901234567890"
+        "12345678901234567890123456789012345678901234567890"};
+    std::string text = kTexts[random.below(std::size(kTexts))];
+    if (mayHoldCommas && random.chance(6))
+        text += ", " + std::string(kTexts[random.below(4)]);
+    return text;
+}
+
+const char* const kCodes[] = {"W", "w", "K", "TV", "tV", "CO", "G", "X", "WW"};
+
+// Faults of content or structure, and items the bulk path leaves to the
+// general rules.
+const char* const kOddities[] = {"a;b", "\x01", "\x98", "\"open", "\"a\"x", "ab\"c", "\"a\" \"b\"",
+                                 "\x1A", "a\rb", "\x7F", "\"a\"\"b\"", " \"a,b\"\t", "a\"b,c\""};
+
+// A file of records in the shape. With an oddity, sometimes that item in
+// place of another, a blank line, a record over two lines or a line of six
+// items.
+std::string generate(const Shape& shape, std::uint32_t seed, int records, const char* oddity = nullptr)
+{
+    const bool faults = oddity != nullptr;
+    Random random(seed);
+    std::string file;
+    for (int r = 0; r < records; ++r) {
+        const bool lf = random.chance(3);
+        const char* const end = lf ? "\n" : "\r\n";
+        if (faults && random.chance(40))
+            file += random.chance(2) ? end : std::string("  \t") + end;
+        for (std::size_t i = 0; i < 5; ++i) {
+            const Item how = shape.items[i];
+            const bool quotes = how == Item::Quoted || how == Item::QuotedBlanksAround || how == Item::Any;
+            std::string item = i == 4 ? kCodes[random.below(std::size(kCodes))] : itemText(random, quotes);
+            if (how == Item::Any || how == Item::Bare) {
+                // A bare item keeps no comma: the commas would split it.
+                if (item.find(',') != std::string::npos)
+                    item = inQuotes(item);
+            }
+            std::string text = written(how, item, i == 0, random);
+            if (faults && random.chance(80))
+                text = oddity;
+            file += text;
+            if (i < 4)
+                file += faults && random.chance(120) ? std::string(",") + end : ",";
+        }
+        if (faults && random.chance(150))
+            file += ",6";
+        file += end;
+    }
+    return file;
+}
+
+// The same text as UTF-8 or UTF-16 after a byte order mark.
+std::string encoded(const std::string& windows1250, int encoding)
+{
+    if (encoding == 0)
+        return windows1250;
+    std::string out = encoding == 1 ? "\xEF\xBB\xBF" : "\xFF\xFE";
+    for (char byte : windows1250) {
+        const auto b = static_cast<unsigned char>(byte);
+        const char32_t c = b < 0x80 ? b : reference::upperHalf(b) != 0 ? reference::upperHalf(b) : U'\u200B';
+        if (encoding == 2) {
+            out += static_cast<char>(c & 0xFF);
+            out += static_cast<char>(c >> 8);
+        } else {
+            out += reference::utf8Of(c);
+        }
+    }
+    return out;
+}
+
+using reference::allKinds;
+using reference::kindW;
+
+// Every kernel and block size reads the file as the reference does, in bulk
+// and record by record.
+void checkEveryKernel(const std::string& bytes)
+{
+    const reference::Records expected = reference::recordsOf(reference::readByTheRules(bytes));
+    for (const scan::Kernel* kernel : scan::kernels()) {
+        const reference::KernelInUse use(*kernel);
+        for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{4096},
+                                  ListInputReader::kDefaultBlock}) {
+            SCOPED_TRACE(testing::Message() << "kernel " << kernel->name << ", block " << block);
+            for (const CodeIndex* codes : {&allKinds(), &kindW()}) {
+                ASSERT_EQ(reference::readWithListInput(bytes, 1 << 20, block, 64, codes),
+                          reference::selected(expected, *codes))
+                    << (codes == &kindW() ? "kind W" : "all kinds");
+            }
+            // Short reads and a room for a few records at a time.
+            ASSERT_EQ(reference::readWithListInput(bytes, 1000, block, 3, &allKinds()),
+                      reference::selected(expected, allKinds()))
+                << "reads of 1000 bytes, 3 records at a time";
+        }
+    }
+    ASSERT_EQ(reference::readWithListInput(bytes, 1 << 20, ListInputReader::kDefaultBlock), expected)
+        << "record by record";
+}
+
+TEST(Scanner, EveryKernelReadsEveryShapeAsTheRulesSay)
+{
+    std::uint32_t seed = 1;
+    for (const Shape& shape : kShapes) {
+        for (int encoding = 0; encoding < 3; ++encoding) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", encoding " << encoding);
+            checkEveryKernel(encoded(generate(shape, seed++, 120), encoding));
+        }
+    }
+}
+
+TEST(Scanner, EveryKernelLeavesFaultsAndOddLinesToTheRules)
+{
+    std::uint32_t seed = 1000;
+    for (const Shape& shape : kShapes) {
+        for (const char* oddity : kOddities) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", with " << testing::PrintToString(oddity));
+            checkEveryKernel(generate(shape, seed++, 40, oddity));
+        }
+    }
+}
+
+TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
+{
+    // A line of one record with no fault never goes to the general rules:
+    // all of the file comes from the bulk path in one call per 64 records.
+    for (const Shape& shape : kShapes) {
+        const std::string bytes = generate(shape, 99, 200);
+        const reference::Records expected = reference::recordsOf(reference::readByTheRules(bytes));
+        for (const scan::Kernel* kernel : scan::kernels()) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", kernel " << kernel->name);
+            const reference::KernelInUse use(*kernel);
+            ASSERT_EQ(reference::readWithListInput(bytes, 1 << 20, ListInputReader::kDefaultBlock, 64,
+                                                   &allKinds()),
+                      reference::selected(expected, allKinds()));
+            // Whether the bulk path took each line: the general path would
+            // be asked only at the end.
+            const std::string one = bytes.substr(bytes.find('\n') + 1);
+            struct Source final : ByteSource {
+                std::string_view left;
+                std::ptrdiff_t read(char* buf, std::size_t size) override
+                {
+                    const std::size_t n = std::min(size, left.size());
+                    std::copy_n(left.data(), n, buf);
+                    left.remove_prefix(n);
+                    return static_cast<std::ptrdiff_t>(n);
+                }
+            } source;
+            source.left = one;
+            ListInputReader reader(source);
+            std::array<ListInputReader::Taken, 256> out;
+            std::size_t taken = 0;
+            for (std::size_t n; (n = reader.nextRecords(out, allKinds())) != 0;)
+                taken += n;
+            EXPECT_EQ(taken, reference::selected(reference::recordsOf(reference::readByTheRules(one)),
+                                                 allKinds())
+                                 .records.size());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wsadnik

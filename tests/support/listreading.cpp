@@ -1,0 +1,125 @@
+#include "listreading.h"
+
+#include "codepage.h"
+#include "kinds.h"
+#include "listinput.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace wsadnik::reference {
+
+namespace {
+
+// Hands out the input in pieces of at most `chunk` bytes.
+class MemorySource final : public ByteSource {
+public:
+    MemorySource(std::string_view bytes, std::size_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
+    std::ptrdiff_t read(char* buf, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, m_chunk, m_bytes.size()});
+        std::memcpy(buf, m_bytes.data(), n);
+        m_bytes.remove_prefix(n);
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_chunk;
+};
+
+}  // namespace
+
+std::string takerName(int taker) { return "taker " + std::to_string(taker); }
+
+const CodeIndex& allKinds()
+{
+    static const CodeIndex index(allPointKinds());
+    return index;
+}
+
+const CodeIndex& kindW()
+{
+    static const std::array<const PointKind*, 1> kinds{findKind("W")};
+    static const CodeIndex index(kinds);
+    return index;
+}
+
+Records selected(const Records& reading, const CodeIndex& codes)
+{
+    Records kept = reading;
+    kept.records.clear();
+    kept.faults.clear();
+    for (std::size_t r = 0; r < reading.records.size(); ++r) {
+        const int taker = codes.find(reading.records[r][4]);
+        if (taker < 0)
+            continue;
+        kept.records.push_back(reading.records[r]);
+        kept.records.back()[4] = takerName(taker);
+        kept.faults.push_back(reading.faults[r]);
+    }
+    return kept;
+}
+
+Records readWithListInput(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk,
+                          const CodeIndex* codes)
+{
+    MemorySource raw(bytes, chunk);
+    const std::unique_ptr<ByteSource> source = windows1250Source(raw);
+    if (!source)
+        throw std::logic_error("a memory source cannot fail to decode");
+    ListInputReader reader(*source, block);
+    Records reading;
+    std::array<std::string_view, 5> items;
+    std::vector<ListInputReader::Taken> bulkRecords(bulk);
+    for (;;) {
+        if (bulk != 0) {
+            const std::size_t taken = reader.nextRecords(bulkRecords, *codes);
+            for (std::size_t r = 0; r < taken; ++r) {
+                const ListInputReader::Taken& given = bulkRecords[r];
+                auto& record = reading.records.emplace_back();
+                if (given.joined.empty()) {
+                    std::ranges::copy(given.items, record.begin());
+                } else {
+                    // Items 1-4 one comma apart, and no other comma.
+                    std::size_t slot = 0;
+                    for (char c : given.joined) {
+                        if (c != ',')
+                            record[slot] += c;
+                        else if (++slot == 4)
+                            break;
+                    }
+                    if (slot != 3)
+                        record[4] = "joined items not four: " + std::string(given.joined);
+                }
+                if (record[4].empty())
+                    record[4] = takerName(given.taker);
+                reading.faults.push_back(Fault{});
+            }
+            if (taken == bulk)
+                continue;
+        }
+        const ListInputReader::Result result = reader.next(items);
+        if (result != ListInputReader::Result::Group) {
+            if (result == ListInputReader::Result::FormatError)
+                reading.end = {reader.problem(), reader.problemLine(), reader.problemItem()};
+            return reading;
+        }
+        const ListInputReader::ItemFault* fault = reader.contentFault(4);
+        const int taker = codes ? codes->find(items[4]) : -1;
+        if (bulk != 0 && taker < 0)
+            continue;
+        auto& record = reading.records.emplace_back();
+        std::ranges::copy(items, record.begin());
+        if (bulk != 0)
+            record[4] = takerName(taker);
+        reading.faults.push_back(fault ? Fault{fault->problem, fault->line, fault->item} : Fault{});
+    }
+}
+
+}  // namespace wsadnik::reference

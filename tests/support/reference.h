@@ -1,0 +1,61 @@
+#pragma once
+
+#include "run.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rules of point files read a second time, written for clarity, not
+// speed: the oracle that the reader, every kernel of its scanner and every
+// block size are held to, in the unit tests and in the fuzzer alike.
+namespace wsadnik::reference {
+
+struct Fault {
+    FormatProblem problem = FormatProblem::None;
+    std::uint64_t line = 0;
+    std::uint64_t item = 0;  // 1-based count of items in the file
+
+    bool operator==(const Fault&) const = default;
+};
+
+struct Item {
+    std::string text;  // Windows-1250
+    std::uint64_t line = 0;
+    Fault fault;  // the first of its content, if any
+};
+
+struct Items {
+    std::vector<Item> items;
+    Fault structure;  // the fault that stopped the reading, if any
+};
+
+// The file's items, line by line: a line's items split at commas outside
+// quotes.
+Items readByTheRules(std::string_view bytes);
+
+// Every five items as a record, as the converter takes them.
+struct Records {
+    std::vector<std::array<std::string, 5>> records;
+    std::vector<Fault> faults;  // per record: the first of its items 1-4, if any
+    Fault end;                  // the fault of structure or the end inside a record that stopped it
+
+    bool operator==(const Records&) const = default;
+};
+
+Records recordsOf(const Items& items);
+
+// Windows-1250 as its code chart gives it: the byte of a character, if it
+// has one.
+std::optional<unsigned char> windows1250Byte(char32_t c);
+
+// The chart's upper half; 0 where it has no character.
+char16_t upperHalf(unsigned char byte);
+
+// A character of the first plane as UTF-8.
+std::string utf8Of(char32_t c);
+
+}  // namespace wsadnik::reference
