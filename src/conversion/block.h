@@ -6,8 +6,8 @@
 
 namespace wsadnik {
 
-// A byte buffer left unzeroed: every byte is written before it is read, and
-// zeroing the run's buffers cost a small file more than its conversion.
+// A byte buffer left unzeroed: every byte is written before it is read, so
+// zeroing would only add to every run, most of all to a small file's.
 class Block {
 public:
     explicit Block(std::size_t size)

@@ -11,10 +11,10 @@
 namespace wsadnik {
 
 // Which of the run's kinds takes a record, by its kind code, in one look-up:
-// the check runs for every record, and with all eight kinds a search cost a
-// fifth of the run. Accepted codes are one or two bytes long. Two-byte codes
-// go by a row per second byte that ends one: every page a table touches
-// costs a run a page fault, and a full table of 64 KiB costs sixteen.
+// the check runs for every record, so it must not be a search. Accepted
+// codes are one or two bytes long. Two-byte codes go by a row per second
+// byte that ends one, not a full table of every pair: every page a table
+// touches costs a run a page fault.
 class CodeIndex {
 public:
     explicit CodeIndex(std::span<const PointKind* const> kinds)

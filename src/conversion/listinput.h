@@ -15,7 +15,8 @@
 namespace wsadnik {
 
 // Reads a point file (Windows-1250 bytes) as a flat sequence of items and
-// hands them out in groups, five to a record. The rules are in the README.
+// hands them out in groups, five to a record. The rules are in
+// docs/formats.md.
 //
 // A fault of the file's structure (a quote left open, text after a closing
 // quote, an item too long, the end inside a group) stops the reading. A fault
