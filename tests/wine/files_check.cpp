@@ -3,7 +3,8 @@
 // fails, a dead run's temporary file removed and a live one's kept, a failing
 // close told as a write failure. Build and run: tests/wine/run-files-check.sh
 #include "console.h"
-#include "files.h"
+#include "filefaults.h"
+#include "replacementfile.h"
 
 #include <windows.h>
 
