@@ -189,8 +189,13 @@ Folder::Folder(std::string path) : m_path(std::move(path)) {}
 
 Folder::~Folder()
 {
-    if (m_handle != kNoHandle)
-        ::close(fdOf(m_handle));
+    if (m_handle == kNoHandle)
+        return;
+    // Let go before the close, whose failure could leave the descriptor and
+    // with it the lock behind, for the run's next lock to wait on.
+    if (m_locked)
+        ::flock(fdOf(m_handle), LOCK_UN);
+    ::close(fdOf(m_handle));
 }
 
 bool Folder::open()
