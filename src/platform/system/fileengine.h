@@ -91,8 +91,7 @@ private:
     std::string m_path;
     std::string m_key;
     NativeHandle m_handle = kNoHandle;
-    NativeHandle m_lock = kNoHandle;
-    bool m_locked = false;
+    NativeHandle m_lock = kNoHandle;  // what holds the lock, once held
 };
 
 }  // namespace wsadnik::platform::engine

@@ -193,8 +193,8 @@ Folder::~Folder()
         return;
     // Let go before the close, whose failure could leave the descriptor and
     // with it the lock behind, for the run's next lock to wait on.
-    if (m_locked)
-        ::flock(fdOf(m_handle), LOCK_UN);
+    if (m_lock != kNoHandle)
+        ::flock(fdOf(m_lock), LOCK_UN);
     ::close(fdOf(m_handle));
 }
 
@@ -222,8 +222,10 @@ bool Folder::lock()
     int locked = 0;
     while ((locked = ::flock(fdOf(m_handle), LOCK_EX)) != 0 && errno == EINTR) {
     }
-    m_locked = locked == 0;
-    return m_locked;
+    if (locked != 0)
+        return false;
+    m_lock = m_handle;
+    return true;
 }
 
 bool Folder::flush()
@@ -267,7 +269,7 @@ void Folder::removeUnheld(const std::string& name)
 void Folder::remove(const std::string& name)
 {
     // Only what this run saw while it held the lock.
-    if (m_locked)
+    if (m_lock != kNoHandle)
         ::unlinkat(fdOf(m_handle), name.c_str(), 0);
 }
 

@@ -184,10 +184,10 @@ Folder::Folder(std::string path) : m_path(std::move(path)) {}
 
 Folder::~Folder()
 {
-    if (m_locked)
+    if (m_lock != kNoHandle) {
         ReleaseMutex(handleOf(m_lock));
-    if (m_lock != kNoHandle)
         CloseHandle(handleOf(m_lock));
+    }
     if (m_handle != kNoHandle)
         CloseHandle(handleOf(m_handle));
 }
@@ -216,10 +216,13 @@ bool Folder::lock()
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, wide("Local\\wsadnik-" + m_key).c_str());
     if (!mutex)
         return false;
-    m_lock = reinterpret_cast<NativeHandle>(mutex);
     const DWORD got = WaitForSingleObject(mutex, INFINITE);
-    m_locked = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
-    return m_locked;
+    if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return false;
+    }
+    m_lock = reinterpret_cast<NativeHandle>(mutex);
+    return true;
 }
 
 // MOVEFILE_WRITE_THROUGH has already put the folder's change on the disk.
@@ -248,7 +251,7 @@ void Folder::removeUnheld(const std::string& name)
 
 void Folder::remove(const std::string& name)
 {
-    if (m_locked)
+    if (m_lock != kNoHandle)
         engine::remove(joinPath(m_path, name));
 }
 

@@ -180,7 +180,9 @@ CommitResult Commit::run(std::span<ReplacementFile* const> files)
             return fail(CommitResult::Failure::Write, i);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!engine::giveLookWhenClosed(files[i]->m_tempPath, {0, 0, 0, files[i]->m_attributes}))
+        engine::Look look;
+        look.attributes = files[i]->m_attributes;
+        if (!engine::giveLookWhenClosed(files[i]->m_tempPath, look))
             return fail(CommitResult::Failure::Replace, i);
     }
     // Every target is judged before the first rename, so that a file that
