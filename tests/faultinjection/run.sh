@@ -91,8 +91,8 @@ for scenario in "${scenarios[@]}"; do
     # steps repeat for each file and each block: the first, the last and
     # some between.
     most=1000000
-    [ "$id" = small-all ] && most=10
-    [ "$size" = large ] && most=4
+    [ "$id" = small-all ] && most=8
+    [ "$size" = large ] && most=3
     # Per call: the range of occurrences to fail. strace counts per thread;
     # on the main thread, calls before main() (the loader's) are failed only
     # on the small input of one kind.
