@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows part of CI: the ZIP and the tests built with mingw-w64, the
-# core's tests under wine through CTest, the Windows converter against the
-# Linux one byte for byte, and the window program's road from its ZIP.
+# core's and the file layer's tests under wine through CTest, the Windows
+# converter against the Linux one byte for byte, and the window program's
+# road from its ZIP.
 # Run after ./test.sh, whose build/dev holds the Linux converter (else it is
 # built here). Prints what the part cost.
 set -euo pipefail
@@ -28,9 +29,6 @@ done
 
 step "tests under wine"
 ctest --preset windows
-
-step "the file layer's replace under wine"
-tests/wine/run-files-check.sh
 
 step "the window program's road under wine"
 scripts/windows-road.sh

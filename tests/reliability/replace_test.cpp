@@ -3,7 +3,8 @@
 // neither a fault, a killed run nor a second run at once leaves anything
 // mixed or behind. Real files throughout: links, modes, owners, processes.
 #include "codepage.h"
-#include "files.h"
+#include "filefaults.h"
+#include "replacementfile.h"
 #include "run.h"
 #include "testfiles.h"
 
@@ -329,8 +330,9 @@ TEST(Replace, FailedSetWithTwoLinksToOneFileLeavesThatFileAsItWas)
     EXPECT_EQ(folderNames(app.root() / "dane"), std::vector<std::string>{"wspolny.wsd"});
 }
 
-// The disk refusing to flush or close a file is a write failure, whichever
-// file it hits; nothing is replaced.
+// The disk refusing to flush or close a file, or to flush the folder after
+// the renames, is a write failure, whichever file it hits; nothing is
+// replaced, or what was is put back.
 TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
 {
     struct Case {
@@ -345,6 +347,8 @@ TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
         {"sync of the one file", platform::FileOperation::Sync, 1, false, "woda.wsd"},
         {"close of the fifth of eight", platform::FileOperation::Close, 5, true, "telefon.wsd"},
         {"sync of the last of eight", platform::FileOperation::Sync, 8, true, "inne.wsd"},
+        {"sync of the folder after one rename", platform::FileOperation::SyncFolder, 1, false, "woda.wsd"},
+        {"sync of the folder after eight renames", platform::FileOperation::SyncFolder, 1, true, "co.wsd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,15 @@
 // The Windows side of the replace, checked under wine: the read-only
 // attribute, attributes kept, a set of eight all or nothing whichever rename
 // fails, a dead run's temporary file removed and a live one's kept, a failing
-// close told as a write failure. Build and run: tests/wine/run-files-check.sh
+// close told as a write failure, a batch file another program holds for a
+// moment waited for and one held for good refused. A CTest test of the
+// Windows build.
 #include "console.h"
-#include "files.h"
+#include "filefaults.h"
+#include "replacementfile.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
@@ -84,6 +88,37 @@ std::string get(const std::string& name)
     return std::string(buf, got);
 }
 
+// Another process opens the file without sharing, as a virus scanner does,
+// and holds it for ms milliseconds; returns once it holds the file.
+PROCESS_INFORMATION holdElsewhere(const std::string& name, int ms)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" hold \"" + widePath(name) + L"\" "
+        + std::to_wstring(ms);
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, L"wsadnik-check-held");
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION holder{};
+    CHECK(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &start, &holder));
+    CHECK(WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0);
+    CloseHandle(ready);
+    return holder;
+}
+
+int hold(const wchar_t* path, int ms)
+{
+    const HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    const HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"wsadnik-check-held");
+    SetEvent(ready);
+    Sleep(static_cast<DWORD>(ms));
+    CloseHandle(file);
+    return 0;
+}
+
 CommitResult replaceOne(const std::string& name, const std::string& bytes)
 {
     ReplacementFile file;
@@ -98,6 +133,11 @@ CommitResult replaceOne(const std::string& name, const std::string& bytes)
 
 int main()
 {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 4 && std::wstring(argv[1]) == L"hold")
+        return hold(argv[2], std::stoi(argv[3]));
+
     CreateDirectoryW(kWideFolder.c_str(), nullptr);
     empty();
 
@@ -156,6 +196,35 @@ int main()
     failFileOperation(FileOperation::Close, 0);
     CHECK(get("woda.wsd") == "next");
     CHECK(names().size() == 1);
+
+    // Held for a moment: the run waits and replaces it. Held for good: the
+    // run gives up after a while, and the earlier file stays.
+    {
+        PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 300);
+        const ULONGLONG before = GetTickCount64();
+        CHECK(replaceOne("woda.wsd", "after a hold").failure == CommitResult::Failure::None);
+        CHECK(GetTickCount64() - before >= 200);
+        CHECK(get("woda.wsd") == "after a hold");
+        CHECK(names().size() == 1);
+        WaitForSingleObject(holder.hProcess, 10000);
+        CloseHandle(holder.hProcess);
+        CloseHandle(holder.hThread);
+    }
+    {
+        PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 60000);
+        CHECK(replaceOne("woda.wsd", "x").failure == CommitResult::Failure::Replace);
+        TerminateProcess(holder.hProcess, 0);
+        WaitForSingleObject(holder.hProcess, 10000);
+        CloseHandle(holder.hProcess);
+        CloseHandle(holder.hThread);
+        CHECK(get("woda.wsd") == "after a hold");
+        // The earlier file kept aside shares the held file's lock, so it may
+        // stay until the next run sweeps it.
+        for (const std::wstring& name : names())
+            CHECK(name == L"woda.wsd" || name.ends_with(L".bak"));
+        CHECK(replaceOne("gaz.wsd", "next").failure == CommitResult::Failure::None);
+        CHECK(names().size() == 2);
+    }
 
     empty();
     RemoveDirectoryW(kWideFolder.c_str());

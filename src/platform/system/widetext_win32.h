@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Windows takes paths as UTF-16; the program holds them as UTF-8.
+namespace wsadnik::platform {
+
+std::wstring wide(const std::string& utf8);
+std::string narrow(const std::wstring& text);
+
+}  // namespace wsadnik::platform
