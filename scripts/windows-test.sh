@@ -12,7 +12,7 @@ step() { echo "== windows: $1 ($(( $(date +%s) - start )) s)"; }
 
 step "packages"
 scripts/setup.sh g++-mingw-w64-x86-64-posix qt6-base-dev-tools wine64 \
-    xvfb openbox xdotool imagemagick unzip icoutils
+    xvfb openbox xdotool imagemagick unzip icoutils x11-xserver-utils x11-utils
 
 step "build and ZIP"
 scripts/windows-build.sh --all
@@ -26,8 +26,14 @@ for exe in build/windows/app/wsadnik.exe build/windows/app/wsadnik-convert.exe; 
     grep -qx "$version" <<<"$strings" || { echo "$exe carries no version $version" >&2; exit 1; }
 done
 
-step "tests under wine"
+step "tests under wine, the window tests on a virtual desktop with openbox"
+. scripts/lib/desktop.sh
+# The prefix's server and its devices end with this part.
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+at_exit 'WINEPREFIX=$root/build/windows/wineprefix "$wineserver" -k 2>/dev/null'
+desktop_start -s 1024x768 -d 96 -w openbox
 ctest --preset windows
+desktop_stop
 
 step "the file layer's replace under wine"
 tests/wine/run-files-check.sh
