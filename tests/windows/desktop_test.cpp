@@ -51,12 +51,6 @@ Measured measure(Form* window)
 {
     const qreal scale = window->devicePixelRatio();
     const QMargins frame = desktopFrame(window);
-    const QRect client = desktopClientRect(window);  // as the X server holds it
-    const QSize outer = client.size().grownBy(frame);
-    const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
-    const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
-    const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
-                      - QPointF(area.width(), area.height());
     auto* bar = window->findChild<QMenuBar*>();
     const int menuBar = bar ? qRound(bar->height() * scale) : 0;
 #ifdef Q_OS_WIN
@@ -69,6 +63,12 @@ Measured measure(Form* window)
     const QPoint centreOff(rect.left + rect.right - work.left - work.right, rect.top + rect.bottom - work.top - work.bottom);
     return {whole, centreOff, frame, menuBar};
 #else
+    const QRect client = desktopClientRect(window);  // as the X server holds it
+    const QSize outer = client.size().grownBy(frame);
+    const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
+    const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
+    const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
+                      - QPointF(area.width(), area.height());
     return {outer, off.toPoint(), frame, menuBar};
 #endif
 }

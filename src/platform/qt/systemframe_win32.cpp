@@ -24,8 +24,8 @@ QMargins systemFrame(const QWidget* window)
     const auto style = DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE));
     const auto exStyle = DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     RECT frame{0, 0, 0, 0};
-    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(user32("AdjustWindowRectExForDpi"));
-    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(user32("GetDpiForWindow"));
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(user32("AdjustWindowRectExForDpi")));
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(user32("GetDpiForWindow")));
     // The menu bar is a control inside the client area, not the system's.
     if (adjustForDpi && dpiForWindow)
         adjustForDpi(&frame, style, FALSE, exStyle, dpiForWindow(hwnd));
