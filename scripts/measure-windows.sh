@@ -1,52 +1,62 @@
 #!/usr/bin/env bash
 # Opens every window of the built program many times on a virtual display, as
-# a user does with the mouse, and measures each window's outer size and place
-# as the X server and the window manager see them (frame included).
-#   scripts/measure-windows.sh [-n ROUNDS] [-d DPI] [-w openbox|none] [-x DISPLAY] [build folder]
+# a user does, and measures each window's outer size and place as the X
+# server and the window manager see them (frame included).
+#   scripts/measure-windows.sh [-n ROUNDS] [-d DPI] [-w openbox|none] [-W [-O]] [build folder]
+# -W: the Windows build (default build/windows) under wine, in a wine prefix
+# of its own where wine draws every frame itself by the system's metrics
+# (Decorated=N), so that the X window is the whole window rectangle as on
+# Windows; it is driven by keyboard, the Linux build by mouse. -O: the window
+# manager draws the frames instead (wine's default), for comparison only:
+# wine then tells the program a frame of its own guess.
 # Prints one line per opening and a summary per window; exits 1 when any
 # opening is off its size (more than 1 px) or off centre (more than 1 px).
-# Needs: Xvfb, xdotool, xwininfo/xprop (x11-utils), openbox for -w openbox.
+# Needs: Xvfb, xdotool, xwininfo/xprop (x11-utils), openbox for -w openbox,
+# wine64 for -W.
 set -euo pipefail
 
-rounds=20 dpi=96 wm=openbox display=:93
-while getopts "n:d:w:x:" option; do
+rounds=20 dpi=96 wm=openbox wine= decorated=N
+while getopts "n:d:w:WO" option; do
     case $option in
     n) rounds=$OPTARG ;;
     d) dpi=$OPTARG ;;
     w) wm=$OPTARG ;;
-    x) display=$OPTARG ;;
+    W) wine=1 ;;
+    O) decorated=Y ;;
     *) exit 64 ;;
     esac
 done
 shift $((OPTIND - 1))
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build/dev}" && pwd)
+if [ -n "$wine" ]; then
+    build=$(cd "${1:-$root/build/windows}" && pwd)
+else
+    build=$(cd "${1:-$root/build/dev}" && pwd)
+fi
 
 tmp=$(mktemp -d)
-app=$tmp/Wsadnik
-mkdir -p "$app/load" "$app/wsad"
-cp "$build/app/wsadnik" "$app/"
-cp "$root/samples/punkty.txt" "$app/load/"
-
-export DISPLAY=$display
 width=1280 height=1024
-# A server of an earlier run may still be going away.
-for _ in $(seq 50); do [ -e "/tmp/.X${DISPLAY#:}-lock" ] || break; sleep 0.1; done
-Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -dpi "$dpi" -nolisten tcp -noreset >/dev/null 2>&1 &
-pids=($!)
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$tmp"; }
-trap cleanup EXIT
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "no X server on $DISPLAY" >&2; exit 1; }
-# A desktop tells its programs its DPI setting through Xft.dpi.
-echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
-if [ "$wm" = openbox ]; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+. "$root/scripts/lib/desktop.sh"
+at_exit 'rm -rf "$tmp"'
+desktop_start -s ${width}x${height} -d "$dpi" -w "$wm"
+if [ -n "$wine" ]; then
+    # The build's own application folder; Qt's DLLs come from wine-run.sh's
+    # path.
+    export WSADNIK_WINEPREFIX=$build/wineprefix-frames-$decorated
+    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+    at_exit 'WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -k 2>/dev/null'
+    "$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d $decorated /f >/dev/null 2>&1
+    "$build/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    (cd "$build/app" && exec "$build/wine-run.sh" wsadnik.exe >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
+else
+    app=$tmp/Wsadnik
+    mkdir -p "$app/load" "$app/wsad"
+    cp "$build/app/wsadnik" "$app/"
+    cp "$root/samples/punkty.txt" "$app/load/"
+    (cd "$app" && LANG=pl_PL.UTF-8 exec ./wsadnik >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
 fi
-(cd "$app" && LANG=pl_PL.UTF-8 ./wsadnik >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
-pids+=($!)
+program=$!
+at_exit 'kill $program 2>/dev/null; wait $program 2>/dev/null'
 
 px() { echo $(( ($1 * dpi + 720) / 1440 )); }          # twips to pixels
 expected() {                                            # outer size in twips
@@ -90,12 +100,24 @@ measure() {
     local t b need
     read -r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' | awk -F, '{print $3+0, $4+0}')"
     t=${t:-0} b=${b:-0}
-    case $name in
-    dialog) need=$(( t + b + $(px 2895) )); (( need > eh )) && eh=$need ;;
-    picker) need=$(( t + b + $(px 6645) + $(px 300) )); (( need > eh )) && eh=$need && grow=$(px 60) ;;
-    esac
+    local lo=$((eh - 1)) hi=$((eh + 1))
+    if [ -n "$wine" ]; then
+        # The frame is inside the window. Taller by just enough to show the
+        # lowest control below wine's frame (25 px at 96 dpi, openbox's is 21)
+        # and menu bar (22 px): 17 and 39 px at 96 dpi, 13 and 31 px on Linux.
+        case $name in
+        dialog) hi=$(( eh + $(px 255) + 1 )) ;;
+        picker) hi=$(( eh + $(px 585) + 1 )) ;;
+        esac
+    else
+        case $name in
+        dialog) need=$(( t + b + $(px 2895) )); (( need > eh )) && eh=$need ;;
+        picker) need=$(( t + b + $(px 6645) + $(px 300) )); (( need > eh )) && eh=$need && grow=$(px 60) ;;
+        esac
+        lo=$((eh - 1 - grow)) hi=$((eh + 1 + grow))
+    fi
     local dx=$(( 2 * x + w - width )) dy=$(( 2 * y + h - height ))
-    if (( w < ew - 1 || w > ew + 1 || h < eh - 1 - grow || h > eh + 1 + grow )); then verdict="SIZE (expected ${ew}x${eh})"; fi
+    if (( w < ew - 1 || w > ew + 1 || h < lo || h > hi )); then verdict="SIZE (expected ${ew}x${eh})"; fi
     if (( dx < -2 || dx > 2 || dy < -2 || dy > 2 )); then verdict="$verdict OFF-CENTRE"; fi
     seen[$name]+="${w}x${h}+${x}+${y} "
     [ "$verdict" = ok ] || bad[$name]=$(( ${bad[$name]:-0} + 1 ))
@@ -103,7 +125,30 @@ measure() {
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 
+keys() { xdotool key --delay 80 "$@"; sleep 0.3; }
+# Wine's frame stands inside the X window, so its clicks would land off the
+# controls: the road goes by keyboard (F10 opens a window's menu bar).
+wine_round() {
+    main=$(window '^Wsadnik$' 90); measure main "$main"
+    keys F10 Return                                              # Punkty
+    dialog=$(window '^Dane uzup'); measure dialog "$dialog"
+    keys Down Tab                                                # a precinct
+    xdotool type --delay 30 "A$round"
+    keys Tab Return                                              # Dalej
+    chooser=$(window '^Wyb'); measure chooser "$chooser"
+    keys F10 Return Down Down Down Down Down Down Return         # W
+    picker=$(window '^Commander$'); measure picker "$picker"
+    keys F10 Return                                              # Zamknij
+    chooser=$(window '^Wyb'); measure chooser "$chooser"
+    keys F10 Right Return                                        # Koniec
+    sleep 0.3
+}
+
 for round in $(seq "$rounds"); do
+    if [ -n "$wine" ]; then
+        wine_round
+        continue
+    fi
     main=$(window '^Wsadnik$'); measure main "$main"
     click "$main" "$(px 300)" "$(px 150)"                       # Punkty
     dialog=$(window '^Dane uzup'); measure dialog "$dialog"
@@ -126,7 +171,9 @@ for round in $(seq "$rounds"); do
     sleep 0.3
 done
 
-echo "== $rounds rounds, $dpi dpi, window manager: $wm"
+who=
+[ -z "$wine" ] || who=", the Windows build under wine, frames drawn by $([ "$decorated" = N ] && echo wine || echo "$wm")"
+echo "== $rounds rounds, $dpi dpi, window manager: $wm$who"
 status=0
 for name in main dialog chooser picker; do
     read -r ew eh <<<"$(expected "$name")"

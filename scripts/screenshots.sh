@@ -22,19 +22,14 @@ mkdir -p "$app/load" "$app/wsad"
 cp "$root/samples/punkty.txt" "$app/load/"
 printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n' >"$app/load/zly.txt"   # a ";" in item 7
 
-export DISPLAY=:${WSADNIK_SCREENSHOT_DISPLAY:-92}
 width=800 height=600
-Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -dpi 96 -nolisten tcp -noreset >/dev/null 2>&1 &
-pids=($!)
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$tmp"; }
-trap cleanup EXIT
-sleep 1
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+. "$root/scripts/lib/desktop.sh"
+at_exit 'rm -rf "$tmp"'
+desktop_start -s ${width}x${height} -d 96 -w openbox
 export LANG=pl_PL.UTF-8
 "$app/wsadnik" >/dev/null 2>&1 &
-pids+=($!)
+program=$!
+at_exit 'kill $program 2>/dev/null; wait $program 2>/dev/null'
 mkdir -p "$out"
 
 window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }

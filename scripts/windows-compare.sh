@@ -57,8 +57,10 @@ done
 
 # One wine server for all the runs instead of one per run.
 export WSADNIK_WINEPREFIX=${WSADNIK_WINEPREFIX:-$winbuild/wineprefix}
-WINEPREFIX=$WSADNIK_WINEPREFIX "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -p 60 \
-    2>/dev/null || true
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -p 60 2>/dev/null || true
+# ... and it ends with them, its devices too.
+trap 'WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
 
 winpath() { echo "Z:${1//\//\\}"; }
 

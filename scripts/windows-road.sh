@@ -43,24 +43,14 @@ unzip -q "$zip" -d "$tmp"
 app=$(echo "$tmp"/wsadnik-*)
 [ -f "$app/load/punkty.txt" ] && [ -d "$app/wsad" ] || { echo "the ZIP lacks load\\ or wsad\\" >&2; exit 1; }
 
-export DISPLAY=:${WSADNIK_ROAD_DISPLAY:-82}
 width=1024 height=768
-Xvfb "$DISPLAY" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
-pids=($!)
-cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    kill "${pids[@]}" 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-sleep 1
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+. "$root/scripts/lib/desktop.sh"
+# The prefix's server and devices end with the road, as does the program.
+at_exit '"$wineserver" -k 2>/dev/null; rm -rf "$tmp"'
+desktop_start -s ${width}x${height} -d 96 -w openbox
 
 (cd "$app" && exec "$wine" wsadnik.exe) >"$build/road-wsadnik.log" 2>&1 &
 program=$!
-pids+=($program)
 
 fail() {
     echo "ROAD FAILED: $*" >&2

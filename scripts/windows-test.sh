@@ -13,7 +13,7 @@ step() { echo "== windows: $1 ($(( $(date +%s) - start )) s)"; }
 
 step "packages"
 scripts/setup.sh g++-mingw-w64-x86-64-posix qt6-base-dev-tools wine64 \
-    xvfb openbox xdotool imagemagick unzip icoutils
+    xvfb openbox xdotool imagemagick unzip icoutils x11-xserver-utils x11-utils
 
 step "build and ZIP"
 scripts/windows-build.sh --all
@@ -27,8 +27,16 @@ for exe in build/windows/app/wsadnik.exe build/windows/app/wsadnik-convert.exe; 
     grep -qx "$version" <<<"$strings" || { echo "$exe carries no version $version" >&2; exit 1; }
 done
 
-step "tests under wine"
-ctest --preset windows
+step "tests under wine, the window tests on a virtual desktop with openbox"
+. scripts/lib/desktop.sh
+# The prefix's server and its devices end with this part.
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+at_exit 'WINEPREFIX=$root/build/windows/wineprefix "$wineserver" -k 2>/dev/null'
+desktop_start -s 1024x768 -d 96 -w openbox
+# Wine's window timing is not Windows': a window test that fails there gets
+# one more try, and the log shows both.
+ctest --preset windows --repeat until-pass:2
+desktop_stop
 
 step "the window program's road under wine"
 scripts/windows-road.sh

@@ -20,6 +20,7 @@ QString fromUtf8(std::string_view text)
 Ewmapa::Ewmapa() : Form(kName, {4680, 2205})
 {
     setWindowTitle(QStringLiteral("Wybór rodzaju punktu"));
+    setFixedBorder();
 
     m_command5 = menuBar()->addMenu(QStringLiteral("Punkty ZUDP"));
     m_command5->setObjectName(QStringLiteral("Command5"));

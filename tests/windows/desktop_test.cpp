@@ -51,14 +51,26 @@ Measured measure(Form* window)
 {
     const qreal scale = window->devicePixelRatio();
     const QMargins frame = desktopFrame(window);
+    auto* bar = window->findChild<QMenuBar*>();
+    const int menuBar = bar ? qRound(bar->height() * scale) : 0;
+#ifdef Q_OS_WIN
+    // The system's own window rectangle, frame included, on its work area.
+    RECT rect{};
+    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const QSize whole(rect.right - rect.left, rect.bottom - rect.top);
+    const QPoint centreOff(rect.left + rect.right - work.left - work.right, rect.top + rect.bottom - work.top - work.bottom);
+    return {whole, centreOff, frame, menuBar};
+#else
     const QRect client = desktopClientRect(window);  // as the X server holds it
     const QSize outer = client.size().grownBy(frame);
     const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
     const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
     const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
                       - QPointF(area.width(), area.height());
-    auto* bar = window->findChild<QMenuBar*>();
-    return {outer, off.toPoint(), frame, bar ? qRound(bar->height() * scale) : 0};
+    return {outer, off.toPoint(), frame, menuBar};
+#endif
 }
 
 }  // namespace
@@ -136,6 +148,7 @@ private slots:
         QTest::newRow("picker: maximise") << "Lista_plik_w" << int(Qt::WindowMaximized);
         QTest::newRow("dialog: maximise") << "Ladowacz" << int(Qt::WindowMaximized);
         QTest::newRow("dialog: minimise") << "Ladowacz" << int(Qt::WindowMinimized);
+        QTest::newRow("chooser: maximise") << "Ewmapa" << int(Qt::WindowMaximized);
     }
     void fixedWindowsUndoMaximiseAndTheDialogMinimise()
     {
@@ -147,17 +160,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+#ifdef Q_OS_WIN
+        // No sizing border and no maximise box in the frame the system draws.
+        const auto style = GetWindowLongPtrW(reinterpret_cast<HWND>(window->winId()), GWL_STYLE);
+        QVERIFY(!(style & WS_THICKFRAME));
+        QVERIFY(!(style & WS_MAXIMIZEBOX));
+#endif
         const QRect home = window->geometry();
 
         // What a window manager's frame button asks for.
         window->setWindowState(Qt::WindowState(state));
         QTRY_VERIFY(!(window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)));
         // Within a pixel: a scaled desktop rounds the window's pixels both ways.
-        const auto near = [&home](const QRect& at) {
+        const auto atHome = [&home](const QRect& at) {
             return qAbs(at.x() - home.x()) <= 1 && qAbs(at.y() - home.y()) <= 1
                 && qAbs(at.width() - home.width()) <= 1 && qAbs(at.height() - home.height()) <= 1;
         };
-        QTRY_VERIFY2(near(window->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(window->geometry().x())
+        QTRY_VERIFY2(atHome(window->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(window->geometry().x())
                                                               .arg(window->geometry().y()).arg(window->geometry().width())
                                                               .arg(window->geometry().height())));
         QVERIFY(window->isVisible());

@@ -19,7 +19,35 @@
 #include <QTimer>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace wsadnik::test {
+
+// A Windows build run under wine, which shows a few things unlike Windows.
+inline bool underWine()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+// A top-level window's whole rectangle, frame included: the system's own on
+// Windows, else the client area as the display holds it grown by the frame
+// the window manager told.
+inline QRect outerRect(QWidget* window)
+{
+#ifdef Q_OS_WIN
+    RECT rect{};
+    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
+    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+#else
+    return platform::desktopClientRect(window).marginsAdded(platform::desktopFrame(window));
+#endif
+}
 
 // Every test starts with no window open, no message logged and the program
 // not ended. The end is recorded instead of quitting the test's event loop.

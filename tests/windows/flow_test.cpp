@@ -179,7 +179,8 @@ private slots:
     {
         for (const char* event : {"start", "main: Punkty", "dialog: Dalej filled", "chooser: W"})
             act(event);
-        QCOMPARE(QApplication::activeWindow(), openForm(kPickerW));
+        // A desktop activates a window when it has mapped it.
+        QTRY_COMPARE(QApplication::activeWindow(), openForm(kPickerW));
     }
 
     void quitQuestionIsAskedWithTitleAndIcon()

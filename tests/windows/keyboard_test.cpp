@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <utility>
+
 using namespace wsadnik;
 using namespace wsadnik::platform;
 
@@ -21,6 +23,78 @@ void activate(QWidget* window)
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
+
+// How a tap of a key reaches the program.
+enum class Tap {
+    Quick,       // press and release with no time between, through the window
+    LostRelease, // the platform lost the release with the window that closed
+    System,      // the system's own input, as macros and scanners type
+};
+
+// The key goes down and at once up. A LostRelease tap leaves the key down for
+// the platform, which then passes its next press on as a repeat.
+void tap(Tap how, QWidget* window, Qt::Key key, bool closesWindow = false)
+{
+    QWindow* handle = window->windowHandle();
+    const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Tab ? QStringLiteral("\t") : QString();
+    static bool heldForThePlatform = false;
+    switch (how) {
+    case Tap::Quick:
+        QTest::keyClick(handle, key);
+        break;
+    case Tap::LostRelease: {
+        const bool repeat = key == Qt::Key_Return && std::exchange(heldForThePlatform, false);
+        if (repeat) {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+            QCoreApplication::sendEvent(handle, &release);
+        }
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+        QCoreApplication::sendEvent(handle, &press);
+        if (closesWindow && key == Qt::Key_Return) {
+            heldForThePlatform = true;
+        } else {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, false);
+            QCoreApplication::sendEvent(handle, &release);
+        }
+        break;
+    }
+    case Tap::System:
+#ifdef Q_OS_WIN
+    {
+        INPUT input[2] = {};
+        input[0].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = key == Qt::Key_Return ? VK_RETURN : VK_TAB;
+        input[1] = input[0];
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+    }
+#endif
+        break;
+    }
+}
+
+// Taps Enter on the next message box as soon as it is active.
+class BoxTapper : public QObject {
+public:
+    explicit BoxTapper(Tap how) : m_how(how)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_timer.stop();
+            // Keys go to the active window, the box once it is there.
+            if (!QTest::qWaitForWindowActive(box))
+                qWarning("the box is not active");
+            tap(m_how, box, Qt::Key_Return, true);
+        });
+        m_timer.start(20);
+    }
+
+private:
+    Tap m_how;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -89,6 +163,44 @@ private slots:
         });
         timer.start(20);
         QCOMPARE(ShowMessage("Pytanie", Buttons(buttons)), answer);
+    }
+
+    void enterAfterAMessageClosedByATapPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("quick tap") << int(Tap::Quick);
+        QTest::newRow("release lost with the box") << int(Tap::LostRelease);
+#ifdef Q_OS_WIN
+        QTest::newRow("system input") << int(Tap::System);
+#endif
+    }
+    void enterAfterAMessageClosedByATapPressesTheFocusedButton()
+    {
+        QFETCH(int, how);
+        const Tap by = Tap(how);
+        startProgram();
+        test::trigger("MDIForm1", "Command1(1)");
+        Form* dialog = openForm("Ladowacz");
+        activate(dialog);
+        auto* dalej = test::find<QPushButton>("Ladowacz", "Command1");
+        dalej->setFocus(Qt::TabFocusReason);
+        {
+            BoxTapper closer(by);
+            tap(by, dialog, Qt::Key_Return);
+            QTRY_COMPARE(shownMessages().size(), 1);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+        QCOMPARE(shownMessages()[0].text, QString("Proszę wypełnić pola obowiązkowe"));
+        activate(dialog);  // as the desktop does when the box goes
+        QTRY_COMPARE(dialog->focusWidget(), test::find<QWidget>("Ladowacz", "kerg1(0)"));
+
+        tap(by, dialog, Qt::Key_Tab);
+        QTRY_COMPARE(dialog->focusWidget(), dalej);
+        BoxTapper closer(by);
+        tap(by, dialog, Qt::Key_Return);  // one Enter, and "Dalej" is pressed
+        QTRY_COMPARE(shownMessages().size(), 2);
+        QCOMPARE(shownMessages()[1].text, QString("Proszę wypełnić pola obowiązkowe"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     void f10OpensTheMenuBarWithTheFirstItemShown_data()

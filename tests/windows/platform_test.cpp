@@ -130,6 +130,48 @@ private slots:
         QCOMPARE(presser.title(), QString("Wsadnik"));
     }
 
+    void messageStandsCentredOnTheWindowThatAsks_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("main window") << "MDIForm1";
+        QTest::newRow("picker") << "Lista_plik_w";
+    }
+    void messageStandsCentredOnTheWindowThatAsks()
+    {
+        QFETCH(QString, form);
+        test::AppFolder folder;
+        if (form == "MDIForm1")
+            startProgram();
+        else
+            test::openPicker();
+        Form* window = openForm(form);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QRect asking;
+        QRect box;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible())
+                return;
+            timer.stop();
+            if (!QTest::qWaitForWindowActive(shown))
+                qWarning("the box is not active");
+            QTest::qWait(200);  // the window manager's frame round it
+            asking = test::outerRect(window);
+            box = test::outerRect(shown);
+            shown->button(QMessageBox::Ok)->click();
+        });
+        timer.start(20);
+        ShowMessage("Uwaga pusty napęd!");
+        QVERIFY(box.isValid());
+        const QPoint off = (box.topLeft() + box.bottomRight()) - (asking.topLeft() + asking.bottomRight());
+        const QString what = QString("box %1,%2 %3x%4 on %5,%6 %7x%8")
+                                 .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                 .arg(asking.x()).arg(asking.y()).arg(asking.width()).arg(asking.height());
+        QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2, qPrintable(what));  // within a pixel
+    }
+
     void windowOpensOnceAndClosesOnce()
     {
         showForm("ProbeB");  // keeps the program from ending when ProbeA closes

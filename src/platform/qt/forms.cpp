@@ -1,5 +1,8 @@
 #include "forms.h"
 
+#include "keys.h"
+#include "systemframe.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,17 +41,6 @@
 namespace wsadnik::platform {
 
 namespace {
-
-// Elsewhere the platform knows the frame once the window exists.
-QMargins platformFrame(QWidget* window)
-{
-    window->winId();
-    const QWindow* handle = window->windowHandle();
-    if (!handle)
-        return {};
-    const QMarginsF frame = QMarginsF(handle->frameMargins()) * handle->devicePixelRatio();
-    return frame.toMargins();
-}
 
 #ifdef WSADNIK_XCB
 // The window manager draws the frame, and tells its size only through the
@@ -117,8 +109,10 @@ bool windowManagerSupports(xcb_connection_t* x, const char* name)
 std::optional<QMargins> awaitFrame(QWidget* window, bool noControlBox)
 {
     xcb_connection_t* x = x11();
-    if (!x)
-        return platformFrame(window);
+    if (!x) {
+        window->winId();
+        return systemFrame(window);
+    }
     if (!windowManagerRuns(x))
         return QMargins();
     const auto id = xcb_window_t(window->winId());
@@ -151,7 +145,11 @@ std::optional<QMargins> awaitFrame(QWidget* window, bool noControlBox)
     return std::nullopt;
 }
 #else
-std::optional<QMargins> awaitFrame(QWidget* window, bool) { return platformFrame(window); }
+std::optional<QMargins> awaitFrame(QWidget* window, bool)
+{
+    window->winId();
+    return systemFrame(window);
+}
 #endif
 
 struct Registry {
@@ -278,9 +276,7 @@ QMargins desktopFrame(const QWidget* window)
     if (xcb_connection_t* x = x11(); x && window->internalWinId())
         return frameExtents(x, xcb_window_t(window->internalWinId())).value_or(QMargins());
 #endif
-    if (const QWindow* handle = window->windowHandle())
-        return (QMarginsF(handle->frameMargins()) * handle->devicePixelRatio()).toMargins();
-    return {};
+    return window->internalWinId() ? systemFrame(window) : QMargins();
 }
 
 QRect desktopClientRect(const QWidget* window)
@@ -322,6 +318,7 @@ Form::Form(const QString& name, QSize outerTwips)
       m_client(new QWidget(this))
 {
     setObjectName(name);
+    guardKeyRepeats();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -346,11 +343,19 @@ QMenuBar* Form::menuBar()
     return m_menuBar;
 }
 
+void Form::setFixedBorder()
+{
+    m_fixedBorder = true;
+    // Without a maximise button; the window's own buttons, if it named them, stay.
+    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+}
+
 void Form::setFixedInPlace()
 {
     m_fixedInPlace = true;
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 }
 
 void Form::openMenuBar()

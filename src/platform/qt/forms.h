@@ -39,8 +39,9 @@ protected:
     virtual void Form_Load() {}
     virtual void Form_Unload() {}
 
-    // A fixed border: the user cannot resize the window.
-    void setFixedBorder() { m_fixedBorder = true; }
+    // A fixed border: the user cannot resize the window. On Windows the frame
+    // then has no sizing border.
+    void setFixedBorder();
     // The window goes back to its place when the user moves it, and keeps its
     // size: the frame offers no maximise.
     void setFixedInPlace();

@@ -1,8 +1,16 @@
 #include "messagebox.h"
 
+#include "forms.h"
+#include "keys.h"
+
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
+#include <QScreen>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace wsadnik::platform {
 
@@ -20,6 +28,62 @@ QList<ShownMessage>& log()
     return messages;
 }
 
+// The window that asks: the active one, else the one opened last.
+QWidget* askingWindow()
+{
+    if (QWidget* active = QApplication::activeWindow(); active && !qobject_cast<QMessageBox*>(active))
+        return active;
+    const QStringList open = openForms();
+    for (auto name = open.crbegin(); name != open.crend(); ++name) {
+        if (QWidget* form = openForm(*name); form && form->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+// In the window's own pixels.
+QMargins frameOf(const QWidget* window)
+{
+    return (QMarginsF(desktopFrame(window)) / window->devicePixelRatio()).toMargins();
+}
+
+// A box that stands centred on the window that asks, frame on frame, once its
+// size is known and before the desktop shows it.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
+        : QMessageBox(icon, title, text), m_owner(owner)
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!m_owner)
+            return;
+        // Before the box maps, an X11 window manager has not told its frame;
+        // it frames the box as it framed the window that asks.
+        QMargins frame = frameOf(this);
+        if (frame.isNull())
+            frame = frameOf(m_owner);
+        const QSize outer = size().grownBy(frame);
+        const QRect owner = m_owner->geometry().marginsAdded(frameOf(m_owner));
+        QRect at(owner.center() - QPoint(outer.width() / 2, outer.height() / 2), outer);
+        if (const QScreen* screen = m_owner->screen()) {
+            const QRect area = screen->availableGeometry();
+            at.moveLeft(std::clamp(at.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+            at.moveTop(std::clamp(at.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+        }
+        // Placed by its client area, as the windows are: before the box maps
+        // a frame's corner is not placed alike everywhere.
+        setGeometry(QRect(at.topLeft() + QPoint(frame.left(), frame.top()), size()));
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
 }  // namespace
 
 int ShowMessage(const QString& text, Buttons buttons, Icon icon, const QString& title)
@@ -30,8 +94,9 @@ int ShowMessage(const QString& text, Buttons buttons, Icon icon, const QString& 
         return queuedAnswers().dequeue();
 
     // No parent: the window that asks may be closed by the time the box goes.
-    QMessageBox box(icon == Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon, caption,
-                    text);
+    guardKeyRepeats();
+    CentredBox box(icon == Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon, caption, text,
+                   askingWindow());
     box.setWindowModality(Qt::ApplicationModal);
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -1,5 +1,6 @@
 #include "console.h"
 #include "consoletext_win32.h"
+#include "widetext_win32.h"
 
 #include <algorithm>
 #include <string>
@@ -13,16 +14,6 @@
 namespace wsadnik::platform {
 
 namespace {
-
-std::wstring toWide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 // Appends text in the code page if it holds every character of it.
 bool appendExactly(std::wstring_view text, unsigned codePage, std::string& bytes)
@@ -81,8 +72,8 @@ PrintStatus printBytes(HANDLE handle, std::string_view text)
 
 PrintStatus printToConsole(HANDLE handle, std::string_view text)
 {
-    const std::wstring wide = toWide(text);
-    std::wstring_view rest = wide;
+    const std::wstring units = wide(text);
+    std::wstring_view rest = units;
     while (!rest.empty()) {
         DWORD done = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
@@ -107,17 +98,17 @@ std::string redirectedText(std::string_view text, unsigned codePage)
     if (codePage == CP_UTF8 || lines.empty())
         return lines;
 
-    const std::wstring wide = toWide(lines);
+    const std::wstring units = wide(lines);
     std::string bytes;
-    if (appendExactly(wide, codePage, bytes))
+    if (appendExactly(units, codePage, bytes))
         return bytes;
     // Only character by character do the ones the code page lacks show.
     bytes.clear();
-    for (std::size_t i = 0; i < wide.size();) {
+    for (std::size_t i = 0; i < units.size();) {
         const std::size_t length =
-            IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]) ? 2 : 1;
-        if (!appendExactly(std::wstring_view(wide).substr(i, length), codePage, bytes))
-            bytes += asciiLookAlike(wide[i]);
+            IS_HIGH_SURROGATE(units[i]) && i + 1 < units.size() && IS_LOW_SURROGATE(units[i + 1]) ? 2 : 1;
+        if (!appendExactly(std::wstring_view(units).substr(i, length), codePage, bytes))
+            bytes += asciiLookAlike(units[i]);
         i += length;
     }
     return bytes;

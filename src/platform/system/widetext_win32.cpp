@@ -5,7 +5,7 @@
 
 namespace wsadnik::platform {
 
-std::wstring wide(const std::string& utf8)
+std::wstring wide(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
