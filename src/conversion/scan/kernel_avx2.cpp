@@ -37,11 +37,12 @@ inline __m256i equal(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set
 inline __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
 
 // Signed, one added: bytes up to 0x22 (control bytes, blank, "!", quote)
-// count, DEL and the upper half too.
-inline __m256i stopBytes(__m256i v)
+// count, DEL and the upper half too; CRs go apart.
+inline __m256i stopBytes(__m256i v, __m256i cr)
 {
-    return _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1))),
-                           equal(v, ';'));
+    return _mm256_or_si256(
+        _mm256_andnot_si256(cr, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
+        equal(v, ';'));
 }
 
 Coarse coarse(const char* at)
@@ -51,7 +52,10 @@ Coarse coarse(const char* at)
     Coarse m;
     m.lf = bits(equal(a, '\n'), equal(b, '\n'));
     m.comma = bits(equal(a, ','), equal(b, ','));
-    m.stop = bits(stopBytes(a), stopBytes(b));
+    const __m256i crA = equal(a, '\r');
+    const __m256i crB = equal(b, '\r');
+    m.cr = bits(crA, crB);
+    m.stop = bits(stopBytes(a, crA), stopBytes(b, crB));
     return m;
 }
 
@@ -64,7 +68,6 @@ Fine fine(const char* at)
     Fine m;
     m.quote = bits(equal(a, '"'), equal(b, '"'));
     m.blank = bits(blankBytes(a), blankBytes(b));
-    m.cr = bits(equal(a, '\r'), equal(b, '\r'));
     return m;
 }
 

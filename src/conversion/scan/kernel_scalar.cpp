@@ -26,6 +26,8 @@ Coarse coarse(const char* at)
             m.lf |= bit;
         else if (b == ',')
             m.comma |= bit;
+        else if (b == '\r')
+            m.cr |= bit;
         else if (b <= '"' || b >= 0x7F || b == ';')
             m.stop |= bit;
     }
@@ -42,8 +44,6 @@ Fine fine(const char* at)
             m.quote |= bit;
         else if (b == ' ' || b == '\t')
             m.blank |= bit;
-        else if (b == '\r')
-            m.cr |= bit;
     }
     return m;
 }

@@ -33,10 +33,13 @@ Coarse coarse(const char* at)
     for (int i = 0; i < 4; ++i) {
         const __m128i v = load(at + 16 * i);
         // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
-        // quote) count, DEL and the upper half too.
+        // quote) count, DEL and the upper half too; CRs go apart.
+        const __m128i cr = equal(v, '\r');
         const __m128i stop = _mm_or_si128(
-            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24)), equal(v, ';'));
+            _mm_andnot_si128(cr, _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24))),
+            equal(v, ';'));
         m.lf |= bits(equal(v, '\n'), i);
+        m.cr |= bits(cr, i);
         m.comma |= bits(equal(v, ','), i);
         m.stop |= bits(stop, i);
     }
@@ -50,7 +53,6 @@ Fine fine(const char* at)
         const __m128i v = load(at + 16 * i);
         m.quote |= bits(equal(v, '"'), i);
         m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
-        m.cr |= bits(equal(v, '\r'), i);
     }
     return m;
 }

@@ -8,15 +8,15 @@ namespace wsadnik::scan {
 struct Coarse {
     std::uint64_t lf = 0;
     std::uint64_t comma = 0;
-    // Every byte but text, commas and line feeds: control bytes, blank,
-    // "!", quote, ";", DEL and the upper half.
+    std::uint64_t cr = 0;
+    // Every byte but text, commas, CRs and line feeds: control bytes,
+    // blank, "!", quote, ";", DEL and the upper half.
     std::uint64_t stop = 0;
 };
 
 struct Fine {
     std::uint64_t quote = 0;
     std::uint64_t blank = 0;  // blanks and tabs
-    std::uint64_t cr = 0;
 };
 
 // Each bit the XOR of those at or below it, in six steps: for kernels
