@@ -133,17 +133,24 @@ private slots:
     void messageStandsCentredOnTheWindowThatAsks_data()
     {
         QTest::addColumn<QString>("form");
-        QTest::newRow("main window") << "MDIForm1";
-        QTest::newRow("picker") << "Lista_plik_w";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("main window") << "MDIForm1" << "Uwaga pusty napęd!";
+        QTest::newRow("case data dialog") << "Ladowacz" << "Proszę wypełnić pola obowiązkowe";
+        QTest::newRow("picker") << "Lista_plik_w" << "Uwaga pusty napęd!";
     }
     void messageStandsCentredOnTheWindowThatAsks()
     {
         QFETCH(QString, form);
+        QFETCH(QString, text);
         test::AppFolder folder;
-        if (form == "MDIForm1")
+        if (form == "MDIForm1") {
             startProgram();
-        else
+        } else if (form == "Ladowacz") {
+            startProgram();
+            test::trigger("MDIForm1", "Command1(1)");
+        } else {
             test::openPicker();
+        }
         Form* window = openForm(form);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -163,7 +170,7 @@ private slots:
             shown->button(QMessageBox::Ok)->click();
         });
         timer.start(20);
-        ShowMessage("Uwaga pusty napęd!");
+        ShowMessage(text);
         QVERIFY(box.isValid());
         const QPoint off = (box.topLeft() + box.bottomRight()) - (asking.topLeft() + asking.bottomRight());
         const QString what = QString("box %1,%2 %3x%4 on %5,%6 %7x%8")

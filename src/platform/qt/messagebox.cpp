@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QPointer>
 
@@ -60,6 +61,22 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
+        centre();
+    }
+
+    // The box lays its text out again once it is polished on the screen, and
+    // takes its final size only then: centred on its first size, it would
+    // stand too high.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            centre();
+    }
+
+private:
+    void centre()
+    {
         if (!m_owner)
             return;
         // Before the box maps, an X11 window manager has not told its frame;
@@ -77,10 +94,11 @@ protected:
         }
         // Placed by its client area, as the windows are: before the box maps
         // a frame's corner is not placed alike everywhere.
-        setGeometry(QRect(at.topLeft() + QPoint(frame.left(), frame.top()), size()));
+        const QPoint client = at.topLeft() + QPoint(frame.left(), frame.top());
+        if (geometry().topLeft() != client)
+            setGeometry(QRect(client, size()));
     }
 
-private:
     QPointer<QWidget> m_owner;
 };
 
