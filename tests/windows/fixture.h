@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -85,33 +87,48 @@ inline void trigger(const QString& form, const QString& command)
     settle();
 }
 
-// Presses a button of the real modal box that the next handler opens, and
-// keeps the box's text.
-class ModalBoxPresser : public QObject {
+// Acts once on the real modal box that the next handler opens, as soon as it
+// shows: the handler's own loop runs the check.
+class OnShownBox : public QObject {
 public:
-    explicit ModalBoxPresser(QMessageBox::StandardButton button) : m_button(button)
+    explicit OnShownBox(std::function<void(QMessageBox*)> act) : m_act(std::move(act))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || !box->isVisible())
                 return;
-            m_text = box->text();
-            m_title = box->windowTitle();
             m_timer.stop();
-            if (QAbstractButton* button = box->button(m_button))
-                button->click();
+            m_act(box);
         });
         m_timer.start(20);
+    }
+
+private:
+    std::function<void(QMessageBox*)> m_act;
+    QTimer m_timer;
+};
+
+// Presses a button of the real modal box that the next handler opens, and
+// keeps the box's text.
+class ModalBoxPresser {
+public:
+    explicit ModalBoxPresser(QMessageBox::StandardButton button)
+        : m_watch([this, button](QMessageBox* box) {
+              m_text = box->text();
+              m_title = box->windowTitle();
+              if (QAbstractButton* pressed = box->button(button))
+                  pressed->click();
+          })
+    {
     }
 
     const QString& text() const { return m_text; }
     const QString& title() const { return m_title; }
 
 private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
     QString m_text;
     QString m_title;
+    OnShownBox m_watch;
 };
 
 // A throwaway application folder with "load" and "wsad", made the program's

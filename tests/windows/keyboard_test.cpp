@@ -74,26 +74,20 @@ void tap(Tap how, QWidget* window, Qt::Key key, bool closesWindow = false)
 }
 
 // Taps Enter on the next message box as soon as it is active.
-class BoxTapper : public QObject {
+class BoxTapper {
 public:
-    explicit BoxTapper(Tap how) : m_how(how)
+    explicit BoxTapper(Tap how)
+        : m_watch([how](QMessageBox* box) {
+              // Keys go to the active window, the box once it is there.
+              if (!QTest::qWaitForWindowActive(box))
+                  qWarning("the box is not active");
+              tap(how, box, Qt::Key_Return, true);
+          })
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            m_timer.stop();
-            // Keys go to the active window, the box once it is there.
-            if (!QTest::qWaitForWindowActive(box))
-                qWarning("the box is not active");
-            tap(m_how, box, Qt::Key_Return, true);
-        });
-        m_timer.start(20);
     }
 
 private:
-    Tap m_how;
-    QTimer m_timer;
+    test::OnShownBox m_watch;
 };
 
 }  // namespace
@@ -151,17 +145,11 @@ private slots:
         QFETCH(int, buttons);
         QFETCH(int, focus);
         QFETCH(int, answer);
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            timer.stop();
+        test::OnShownBox presser([focus](QMessageBox* box) {
             QAbstractButton* target = box->button(QMessageBox::StandardButton(focus));
             target->setFocus(Qt::TabFocusReason);
             QTest::keyClick(target, Qt::Key_Return);
         });
-        timer.start(20);
         QCOMPARE(ShowMessage("Pytanie", Buttons(buttons)), answer);
     }
 

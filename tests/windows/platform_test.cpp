@@ -156,12 +156,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QRect asking;
         QRect box;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!shown || !shown->isVisible())
-                return;
-            timer.stop();
+        test::OnShownBox measurer([&](QMessageBox* shown) {
             if (!QTest::qWaitForWindowActive(shown))
                 qWarning("the box is not active");
             QTest::qWait(200);  // the window manager's frame round it
@@ -169,7 +164,6 @@ private slots:
             box = test::outerRect(shown);
             shown->button(QMessageBox::Ok)->click();
         });
-        timer.start(20);
         ShowMessage(text);
         QVERIFY(box.isValid());
         const QPoint off = (box.topLeft() + box.bottomRight()) - (asking.topLeft() + asking.bottomRight());
