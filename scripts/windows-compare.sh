@@ -64,25 +64,42 @@ trap 'WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -k 2>/dev/null; rm -rf "$work
 
 winpath() { echo "Z:${1//\//\\}"; }
 
+reset_side() {
+    rm -rf "$work/$1"
+    mkdir -p "$work/$1/wsad"
+    # An earlier batch file, to show a refused run leaves it alone.
+    printf 'earlier\r\n' > "$work/$1/wsad/woda.wsd"
+}
+
+run_windows() {
+    "$wine" "$windows" --app-folder "$(winpath "$work/windows")" --kind "$2" \
+        --kerg K-12/04 --precinct 'Łaźniki' "$(winpath "$1")" \
+        > "$work/windows.out" 2> "$work/windows.err"
+}
+
 kinds=(CO E G K T TV W I all)
 failed=0
 runs=0
 for input in "$work"/inputs/*; do
     for kind in "${kinds[@]}"; do
-        for side in linux windows; do
-            rm -rf "$work/$side"
-            mkdir -p "$work/$side/wsad"
-            # An earlier batch file, to show a refused run leaves it alone.
-            printf 'earlier\r\n' > "$work/$side/wsad/woda.wsd"
-        done
+        reset_side linux
+        reset_side windows
         set +e
         "$linux" --app-folder "$work/linux" --kind "$kind" --kerg K-12/04 --precinct 'Łaźniki' \
             "$input" > "$work/linux.out" 2> "$work/linux.err"
         linux_code=$?
-        "$wine" "$windows" --app-folder "$(winpath "$work/windows")" --kind "$kind" \
-            --kerg K-12/04 --precinct 'Łaźniki' "$(winpath "$input")" \
-            > "$work/windows.out" 2> "$work/windows.err"
+        run_windows "$input" "$kind"
         windows_code=$?
+        # Our converter always says why it fails; a failure with no word at
+        # all came from wine starting the process. It is shown, and the run
+        # is made once more with wine's own errors on.
+        if [ "$windows_code" != "$linux_code" ] && [ ! -s "$work/windows.out" ] \
+            && [ ! -s "$work/windows.err" ]; then
+            echo "wine: no output and exit code $windows_code: $(basename "$input") --kind $kind; again"
+            reset_side windows
+            WINEDEBUG=err+all run_windows "$input" "$kind"
+            windows_code=$?
+        fi
         set -e
         runs=$((runs + 1))
         what="$(basename "$input") --kind $kind"
