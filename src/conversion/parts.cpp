@@ -58,10 +58,13 @@ public:
 
 private:
     // The line that runs over the part's start belongs to the part before.
+    // Its end is looked for in small reads, and the part is then read from
+    // the next line on: moving a whole buffer down would copy the file once more.
     std::ptrdiff_t start(char* buf, std::size_t size)
     {
+        const std::size_t probe = std::min<std::size_t>(size, 4096);
         for (std::uint64_t at = m_pos - m_unit; at < m_pos + kLongestLine;) {
-            const std::ptrdiff_t n = m_file.readAt(at, buf, size);
+            const std::ptrdiff_t n = m_file.readAt(at, buf, probe);
             if (n < 0)
                 return -1;
             const std::size_t got = static_cast<std::size_t>(n);
@@ -79,11 +82,7 @@ private:
                 m_done = true;  // the line before filled the whole part
                 return 0;
             }
-            const std::size_t rest = got - feed - m_unit;
-            if (rest == 0)
-                return read(buf, size);
-            std::memmove(buf, buf + feed + m_unit, rest);
-            return deliver(buf, rest);
+            return read(buf, size);
         }
         return -1;  // a line this long is for one thread
     }
