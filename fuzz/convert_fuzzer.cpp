@@ -153,6 +153,14 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
     case ConversionOutcome::Saved: {
         require(!refused, "saved a file the rules refuse", run);
         require(messages.size() == kinds.size(), "one message per file", run);
+        require(result.skipped == reading.skipped, "records of no kind counted, the first kept", run);
+        // Told after the last file's lines, and only when there are any.
+        const std::string note = "\nPominięto rekordów z nieznanym kodem rodzaju: "
+            + std::to_string(reading.skipped.count) + "; pierwszy w wiersz";
+        require((messages.back().find(note) != std::string::npos) == (reading.skipped.count != 0),
+                "records of no kind told", run);
+        for (std::size_t i = 0; i + 1 < messages.size(); ++i)
+            require(messages[i].find("Pominięto") == std::string::npos, "told once", run);
         std::vector<std::string> names;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             const fs::path path = app / "wsad" / kinds[i]->outputFile;
@@ -252,9 +260,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PartTuning usual = partTuning();
     if (size % 3 == 0)
         setPartTuning({2 + 2 * (size % 17), 2 + static_cast<unsigned>(size % 2), 0});
+    // Every other input is looked at first in a few bytes only, so that its
+    // encoding stays a guess that the reading must settle.
+    if (size % 2 == 0)
+        setFirstLook(3 + size % 11);
     const ConversionResult oneResult = ConvertPointFile(folders->input.string(), kind, kSuffix,
                                                         folders->one.string(), one);
     setPartTuning(usual);
+    setFirstLook(0);
     checkRun(oneResult, one.messages, reading, folders->one, single, "one kind");
 
     // Eight fresh write buffers cost more than the rest of the run under the
@@ -265,8 +278,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const PointKind& k : table)
         writeFile(folders->all / "wsad" / k.outputFile, kEarlier);
     RecordingSink all;
+    if (size % 32 == 0)
+        setFirstLook(3 + size % 5);
     const ConversionResult allResult = ConvertPointFile(folders->input.string(), kinds, kSuffix,
                                                         folders->all.string(), all);
+    setFirstLook(0);
     checkRun(allResult, all.messages, reading, folders->all, kinds, "all kinds");
     // All kinds write every record one kind writes, and more.
     require(oneResult.outcome != ConversionOutcome::FormatError

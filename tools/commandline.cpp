@@ -105,6 +105,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string> args)
             listPrecincts = true;
             continue;
         }
+        if (arg == "--strict") {
+            request.strict = true;
+            continue;
+        }
         std::optional<std::string>* target = arg == "--app-folder" ? &appFolder : nullptr;
         for (Option& option : options) {
             if (arg == option.name)
@@ -145,8 +149,8 @@ namespace {
 
 // The usage in two halves, which the description shows on two lines to fit
 // an 80-column console.
-constexpr std::string_view kUsageStart = "wsadnik-convert [--app-folder FOLDER] --kind KOD --kerg NUMER";
-constexpr std::string_view kUsageEnd = "--precinct OBRĘB PLIK";
+constexpr std::string_view kUsageStart = "wsadnik-convert [--app-folder FOLDER] [--strict] --kind KOD";
+constexpr std::string_view kUsageEnd = "--kerg NUMER --precinct OBRĘB PLIK";
 
 }  // namespace
 
@@ -184,6 +188,9 @@ std::string helpText()
            "  --precinct OBRĘB     obręb, dokładnie jak w rejestrze obrębów.\n"
            "  --app-folder FOLDER  folder aplikacji; pliki wsadu trafiają do FOLDER/wsad/,\n"
            "                       który musi istnieć. Domyślnie folder programu.\n"
+           "  --strict             rekord z kodem spoza ośmiu rodzajów nie jest pomijany,\n"
+           "                       lecz odrzuca plik (kod wyjścia 2): wsad powstaje\n"
+           "                       tylko z pliku, w którym nic nie pominięto.\n"
            "  --list-precincts     wypisuje rejestr obrębów, po jednym w wierszu,\n"
            "                       alfabetycznie, jak lista w oknie danych sprawy.\n"
            "  --help               wypisuje ten opis.\n"
@@ -196,9 +203,11 @@ std::string helpText()
            "\n"
            "Kody wyjścia:\n"
            "  0   dane zapisano; na wyjściu standardowym wiersz „Dane zapisano w pliku …”\n"
-           "      dla każdego zapisanego pliku.\n"
+           "      dla każdego zapisanego pliku, a gdy pominięto rekordy z kodem spoza\n"
+           "      ośmiu rodzajów, ich liczba i pierwszy z nich.\n"
            "  2   niepoprawny format pliku punktów; na wyjściu błędów także wiersz\n"
-           "      i numer elementu, przy którym odczyt się nie powiódł.\n"
+           "      i numer elementu, przy którym odczyt się nie powiódł (z --strict:\n"
+           "      liczba rekordów z kodem spoza ośmiu rodzajów i pierwszy z nich).\n"
            "  1   inny błąd: nie można otworzyć pliku punktów albo utworzyć lub zapisać\n"
            "      pliku wsadu (na przykład brak folderu wsad).\n"
            "  64  błędne wywołanie: nieznana lub brakująca opcja, nieznany rodzaj,\n"

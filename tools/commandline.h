@@ -22,6 +22,7 @@ struct Request {
     std::string kerg;       // UTF-8, already known to fit a batch field
     std::string precinct;   // a register entry
     std::string file;
+    bool strict = false;    // a record of no kind refuses the file
 };
 
 // A request, or the Polish reason why the command line is refused. Checks

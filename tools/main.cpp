@@ -67,10 +67,11 @@ int convert(const cli::Request& request)
                                                          : absoluteFolder(request.appFolder);
     const std::string suffix = ";" + request.kerg + ";" + request.precinct + ";";
     CollectingSink sink;
+    const ConversionOptions options{.strict = request.strict};
     const ConversionResult result =
         request.kinds.size() == 1
-            ? ConvertPointFile(request.file, *request.kinds.front(), suffix, folder, sink)
-            : ConvertPointFile(request.file, request.kinds, suffix, folder, sink);
+            ? ConvertPointFile(request.file, *request.kinds.front(), suffix, folder, sink, options)
+            : ConvertPointFile(request.file, request.kinds, suffix, folder, sink, options);
 
     std::string told;
     for (const std::string& line : sink.lines())

@@ -73,9 +73,10 @@ const Inverse& inverse()
 }
 
 // Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
-// by the end of the input stays unread unless last.
+// by the end of the input stays unread unless last. broken tells whether a
+// sequence was.
 void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned char* inEnd,
-                char*& out, char* outEnd, bool last)
+                char*& out, char* outEnd, bool last, bool& broken)
 {
     const unsigned char* p = in;
     char* o = out;
@@ -113,6 +114,7 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
             high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
         } else {
             *o++ = kNotWindows1250;
+            broken = true;
             ++p;
             continue;
         }
@@ -136,6 +138,7 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
         if (i <= need) {
             // The broken part up to the byte that broke it, as one mark.
             *o++ = kNotWindows1250;
+            broken = true;
             p += i;
             continue;
         }
@@ -187,35 +190,59 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
     out = o;
 }
 
-class PassThrough final : public ByteSource {
+constexpr unsigned char kCtrlZ = 0x1A;
+
+// Unmarked text guessed to be Windows-1250, passed on as it is, while it is
+// ASCII so far: its first byte above 0x7F either breaks UTF-8, confirming
+// the guess, or may start UTF-8, which refutes it.
+class Watching final : public ByteSource {
 public:
-    PassThrough(ByteSource& file, std::string head) : m_file(file), m_head(std::move(head)) {}
+    Watching(ByteSource& raw, GuessCheck& check) : m_raw(raw), m_check(check) {}
 
     std::ptrdiff_t read(char* buf, std::size_t size) override
     {
-        if (m_used < m_head.size()) {
-            const std::size_t n = std::min(size, m_head.size() - m_used);
-            std::memcpy(buf, m_head.data() + m_used, n);
-            m_used += n;
-            return static_cast<std::ptrdiff_t>(n);
+        const std::ptrdiff_t n = m_raw.read(buf, size);
+        if (n <= 0 || !m_watching)
+            return n;
+        if (m_check.refuted())
+            return -1;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(buf);
+        const auto got = static_cast<std::size_t>(n);
+        if (m_check.confirmed() || !scan::kernel().anyHigh(bytes, got)) {
+            m_watching = !m_check.confirmed();
+            return n;
         }
-        return m_file.read(buf, size);
+        const std::size_t high = static_cast<std::size_t>(
+            std::ranges::find_if(bytes, bytes + got, [](unsigned char b) { return b >= 0x80; }) - bytes);
+        // Past a Ctrl-Z nothing counts.
+        if (std::memchr(buf, kCtrlZ, high) != nullptr) {
+            m_watching = false;
+            return n;
+        }
+        Utf8Check rest;
+        rest.take(std::string_view(buf + high, got - high));
+        if (rest.broken()) {
+            m_check.confirm();
+            m_watching = false;
+            return n;
+        }
+        m_check.refute();
+        return -1;
     }
 
 private:
-    ByteSource& m_file;
-    std::string m_head;
-    std::size_t m_used = 0;
+    ByteSource& m_raw;
+    GuessCheck& m_check;
+    bool m_watching = true;
 };
 
 class Decoding final : public ByteSource {
 public:
-    Decoding(ByteSource& file, TextEncoding encoding, std::string_view head)
-        : m_file(file), m_encoding(encoding), m_map(inverse())
+    // check: for a guessed UTF-8 text, which a broken sequence refutes.
+    Decoding(ByteSource& raw, TextEncoding encoding, GuessCheck* check)
+        : m_raw(raw), m_encoding(encoding), m_map(inverse()), m_check(check)
     {
-        std::ranges::copy(head, m_raw.begin());
-        m_in = m_raw.data();
-        m_inEnd = m_in + head.size();
+        m_in = m_inEnd = m_buffer.data();
     }
 
     std::ptrdiff_t read(char* buf, std::size_t size) override
@@ -223,38 +250,69 @@ public:
         char* out = buf;
         char* const outEnd = buf + size;
         for (;;) {
+            if (m_check && m_check->refuted())
+                return -1;
+            bool broken = false;
             if (m_encoding == TextEncoding::Utf8)
-                decodeUtf8(m_map, m_in, m_inEnd, out, outEnd, m_last);
+                decodeUtf8(m_map, m_in, m_inEnd, out, outEnd, m_last, broken);
             else
                 decodeUtf16(m_map, m_encoding == TextEncoding::Utf16BE, m_in, m_inEnd, out, outEnd,
                             m_last);
+            if (broken && m_check) {
+                m_check->refute();
+                return -1;
+            }
             if (out != buf)
                 return out - buf;
             if (m_last)
                 return 0;
             // What is left is a cut sequence of at most three bytes.
             const std::size_t left = static_cast<std::size_t>(m_inEnd - m_in);
-            std::memmove(m_raw.data(), m_in, left);
-            const std::ptrdiff_t n = m_file.read(reinterpret_cast<char*>(m_raw.data()) + left,
-                                                 m_raw.size() - left);
+            std::memmove(m_buffer.data(), m_in, left);
+            char* const fresh = reinterpret_cast<char*>(m_buffer.data()) + left;
+            const std::ptrdiff_t n = m_raw.read(fresh, m_buffer.size() - left);
             if (n < 0)
                 return -1;
+            std::size_t got = static_cast<std::size_t>(n);
             m_last = n == 0;
-            m_in = m_raw.data();
-            m_inEnd = m_in + left + n;
+            if (m_check) {
+                // A guess stands or falls by the text before a Ctrl-Z alone.
+                if (const void* z = std::memchr(fresh, kCtrlZ, got)) {
+                    got = static_cast<std::size_t>(static_cast<const char*>(z) - fresh) + 1;
+                    m_last = true;
+                }
+            }
+            m_in = m_buffer.data();
+            m_inEnd = m_in + left + got;
         }
     }
 
 private:
     // Small: every page of a buffer costs a page fault.
     static constexpr std::size_t kChunk = 32 * 1024;
-    ByteSource& m_file;
+    ByteSource& m_raw;
     TextEncoding m_encoding;
     const Inverse& m_map;
-    std::vector<unsigned char> m_raw = std::vector<unsigned char>(kChunk);
+    GuessCheck* m_check;
+    std::vector<unsigned char> m_buffer = std::vector<unsigned char>(kChunk);
     const unsigned char* m_in = nullptr;
     const unsigned char* m_inEnd = nullptr;
     bool m_last = false;
+};
+
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    std::ptrdiff_t read(char* buf, std::size_t size) override
+    {
+        const std::size_t n = std::min(size, m_bytes.size());
+        std::ranges::copy(m_bytes.substr(0, n), buf);
+        m_bytes.remove_prefix(n);
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    std::string_view m_bytes;
 };
 
 struct ByteOrderMark {
@@ -267,9 +325,6 @@ constexpr std::array<ByteOrderMark, 3> kMarks{{
     {"\xFF\xFE", TextEncoding::Utf16LE},
     {"\xFE\xFF", TextEncoding::Utf16BE},
 }};
-static_assert(std::ranges::all_of(kMarks, [](const ByteOrderMark& mark) {
-    return mark.bytes.size() <= kLongestMark;
-}));
 
 }  // namespace
 
@@ -278,48 +333,127 @@ std::optional<std::string> toWindows1250(std::string_view utf8)
     std::string text(utf8.size(), '\0');  // never longer than the UTF-8
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     char* out = text.data();
-    decodeUtf8(inverse(), in, in + utf8.size(), out, text.data() + text.size(), true);
+    bool broken = false;
+    decodeUtf8(inverse(), in, in + utf8.size(), out, text.data() + text.size(), true, broken);
     text.resize(static_cast<std::size_t>(out - text.data()));
     if (text.find(kNotWindows1250) != std::string::npos)
         return std::nullopt;
     return text;
 }
 
-std::unique_ptr<ByteSource> windows1250Source(ByteSource& file)
-{
-    // A mark is at most three bytes; a short read must not hide one.
-    std::string head(kLongestMark, '\0');
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const std::ptrdiff_t n = file.read(head.data() + got, head.size() - got);
-        if (n < 0)
-            return nullptr;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    head.resize(got);
-    const FileText text = textOf(head);
-    if (text.encoding != TextEncoding::Windows1250)
-        return std::make_unique<Decoding>(file, text.encoding,
-                                          std::string_view(head).substr(text.markSize));
-    return std::make_unique<PassThrough>(file, std::move(head));
-}
-
-FileText textOf(std::string_view head)
+FileText textOf(std::string_view head, bool whole)
 {
     for (const ByteOrderMark& mark : kMarks) {
         if (head.starts_with(mark.bytes))
             return {mark.encoding, mark.bytes.size()};
     }
-    return {TextEncoding::Windows1250, 0};
+    Utf8Check check;
+    check.take(head);
+    // A sequence the head cuts may go on past it.
+    if (!whole && !check.decided())
+        return {check.sawHigh() ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, true};
+    const bool utf8 = check.finish() == Utf8Check::Verdict::Utf8;
+    return {utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, false};
 }
 
-std::unique_ptr<ByteSource> decodingSource(ByteSource& raw, TextEncoding encoding)
+FileText afterRefuted(const FileText& guess)
 {
-    if (encoding == TextEncoding::Windows1250)
-        return nullptr;
-    return std::make_unique<Decoding>(raw, encoding, std::string_view());
+    if (guess.encoding == TextEncoding::Windows1250)
+        return {TextEncoding::Utf8, 0, true};
+    return {TextEncoding::Windows1250, 0, false};
+}
+
+void Utf8Check::take(std::string_view bytes)
+{
+    if (decided())
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p++;
+        if (m_need > 0) {
+            if (b < m_low || b > m_highest) {
+                m_broken = true;
+                return;
+            }
+            --m_need;
+            m_low = 0x80;
+            m_highest = 0xBF;
+            continue;
+        }
+        if (b < 0x80) {
+            if (b == kCtrlZ) {
+                m_ended = true;
+                return;
+            }
+            continue;
+        }
+        m_high = true;
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_need = 2;
+            m_low = b == 0xE0 ? 0xA0 : 0x80;       // no overlong form
+            m_highest = b == 0xED ? 0x9F : 0xBF;  // no surrogate
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_need = 3;
+            m_low = b == 0xF0 ? 0x90 : 0x80;
+            m_highest = b == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+        } else {
+            m_broken = true;
+            return;
+        }
+    }
+}
+
+Utf8Check::Verdict Utf8Check::finish()
+{
+    if (m_need > 0)
+        m_broken = true;
+    if (m_broken)
+        return Verdict::NotUtf8;
+    return m_high ? Verdict::Utf8 : Verdict::Ascii;
+}
+
+std::unique_ptr<ByteSource> textSource(ByteSource& raw, const FileText& text, GuessCheck& check)
+{
+    if (text.encoding == TextEncoding::Windows1250)
+        return text.guessed ? std::make_unique<Watching>(raw, check) : nullptr;
+    return std::make_unique<Decoding>(raw, text.encoding, text.guessed ? &check : nullptr);
+}
+
+std::optional<FileText> settled(ByteSource& raw, const FileText& guess)
+{
+    if (!guess.guessed)
+        return guess;
+    Utf8Check check;
+    std::vector<char> buffer(kFirstLook);
+    while (!check.decided()) {
+        const std::ptrdiff_t n = raw.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        check.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    const bool utf8 = check.finish() == Utf8Check::Verdict::Utf8;
+    return FileText{utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, false};
+}
+
+std::string windows1250Text(std::string_view bytes, const FileText& text)
+{
+    MemorySource raw(bytes);
+    GuessCheck unused;
+    FileText known = text;
+    known.guessed = false;
+    const std::unique_ptr<ByteSource> source = textSource(raw, known, unused);
+    if (!source)
+        return std::string(bytes);
+    std::string out;
+    char buffer[4096];
+    for (std::ptrdiff_t n; (n = source->read(buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
+    return out;
 }
 
 }  // namespace wsadnik

@@ -105,13 +105,26 @@ std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& 
     if (m_itemOwed || m_eof || (m_pos == m_end && !refill()))
         return 0;
     scan::Position at{m_buffer.data(), m_pos, m_end};
+    at.catchNoKind = m_skipped.count == 0;
     const std::size_t taken = scan::kernel().records(at, out, codes);
+    m_skipped.count += at.noKind;
     m_pos = at.pos;
     if (at.lastRecord != 0)
         m_lastItemLine = m_line + at.lastRecord - 1;
     m_line += at.lines;
     m_itemCount += kMaxGroup * at.records;
     return taken;
+}
+
+void ListInputReader::skipNoKind()
+{
+    if (m_skipped.count++ != 0 || m_items.size() != kMaxGroup)
+        return;
+    m_skipped.firstLine = m_itemLines[0];
+    m_skipped.lastLine = m_itemLines[kMaxGroup - 1];
+    m_skipped.item = m_itemCount;
+    for (std::size_t slot = 0; slot < kMaxGroup; ++slot)
+        m_skipped.items[slot].assign(m_items[slot]);
 }
 
 bool ListInputReader::atEnd()
@@ -135,6 +148,7 @@ bool ListInputReader::readItem(std::size_t slot)
         skipBlanks();
         const int c = peek();
         const bool lineEnd = c == '\r' || c == '\n';
+        m_itemLines[slot] = m_line;
         if (m_itemOwed && (c < 0 || lineEnd)) {
             // "a," leaves an empty item behind the comma.
             m_items[slot] = std::string_view(m_pos, 0);  // never null: writers copy from it

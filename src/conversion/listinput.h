@@ -78,6 +78,16 @@ public:
         return nullptr;
     }
 
+    // The group just read is a record of no kind: it is counted, and kept
+    // when it is the first.
+    void skipNoKind();
+    const SkippedRecords& skipped() const { return m_skipped; }
+
+    // Line ends and items passed so far: what a part of a file adds to the
+    // places of the parts after it.
+    std::uint64_t linesPassed() const { return m_line - 1; }
+    std::uint64_t itemsPassed() const { return m_itemCount; }
+
     // Whether a Ctrl-Z, not the source's end, ended the input.
     bool stoppedAtCtrlZ() const { return m_ctrlZ; }
 
@@ -120,6 +130,8 @@ private:
     std::size_t m_partialSlot = kMaxGroup;  // item being read across a refill
     std::array<ItemFault, kMaxGroup> m_faults{};
     bool m_groupFaulty = false;
+    std::array<std::uint64_t, kMaxGroup> m_itemLines{};  // of the current group's items
+    SkippedRecords m_skipped;
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

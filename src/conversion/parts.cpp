@@ -130,21 +130,24 @@ private:
 };
 
 struct Run {
-    Run(platform::InputFile& file, const FileText& text, std::span<const PointKind* const> kinds,
-        std::string_view caseSuffix, const CodeIndex& codes, std::span<BatchWriter* const> writers,
-        std::span<std::uint64_t> points)
-        : file(file), text(text), kinds(kinds), caseSuffix(caseSuffix), codes(codes),
-          writers(writers), points(points)
+    Run(platform::InputFile& file, const FileText& text, GuessCheck& check,
+        std::span<const PointKind* const> kinds, std::string_view caseSuffix, const CodeIndex& codes,
+        std::span<BatchWriter* const> writers, std::span<std::uint64_t> points,
+        SkippedRecords& skipped)
+        : file(file), text(text), check(check), kinds(kinds), caseSuffix(caseSuffix), codes(codes),
+          writers(writers), points(points), skipped(skipped)
     {
     }
 
     platform::InputFile& file;
     const FileText& text;
+    GuessCheck& check;
     std::span<const PointKind* const> kinds;
     std::string_view caseSuffix;
     const CodeIndex& codes;
     std::span<BatchWriter* const> writers;
     std::span<std::uint64_t> points;
+    SkippedRecords& skipped;
     std::uint64_t parts = 0;
     std::size_t partBytes = 0;
 
@@ -153,6 +156,8 @@ struct Run {
     std::mutex mutex;
     std::condition_variable turn;
     std::uint64_t committed = 0;  // parts written so far, under mutex
+    std::uint64_t lines = 0;      // and their line ends and items, under mutex
+    std::uint64_t items = 0;
     PartsResult result{PartsResult::Outcome::Done};
 };
 
@@ -168,7 +173,29 @@ struct PartEnd {
     enum class Kind { Whole, NotWhole, WriteFailed };
     Kind kind = Kind::Whole;
     std::size_t writer = 0;
+    // What the part adds to the places of the parts after it; its skipped
+    // records' places are its own.
+    std::uint64_t lines = 0;
+    std::uint64_t items = 0;
+    SkippedRecords skipped;
 };
+
+// A whole part's share, in the file's order, under the run's mutex.
+void count(Run& run, const PartEnd& part)
+{
+    if (part.skipped.count != 0) {
+        if (run.skipped.count == 0) {
+            run.skipped = part.skipped;
+            run.skipped.firstLine += run.lines;
+            run.skipped.lastLine += run.lines;
+            run.skipped.item += run.items;
+            run.skipped.count = 0;
+        }
+        run.skipped.count += part.skipped.count;
+    }
+    run.lines += part.lines;
+    run.items += part.items;
+}
 
 // Converts part k alone into writers, counting into points.
 PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> writers,
@@ -177,15 +204,26 @@ PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> wri
     const std::uint64_t begin = run.text.markSize + k * run.partBytes;
     const std::uint64_t end = k + 1 == run.parts ? kToTheEnd : begin + run.partBytes;
     PartSource raw(run.file, run.text, begin, end);
-    const std::unique_ptr<ByteSource> decoded = decodingSource(raw, run.text.encoding);
+    const std::unique_ptr<ByteSource> decoded = textSource(raw, run.text, run.check);
     ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), std::move(readBuffer));
     const RecordsStop stop = convertRecords(reader, run.codes, writers, points);
     readBuffer = reader.giveBackBuffer();
-    if (stop.kind == RecordsStop::Kind::WriteFailed)
-        return {PartEnd::Kind::WriteFailed, stop.writer};
+    PartEnd part;
+    if (stop.kind == RecordsStop::Kind::WriteFailed) {
+        part.kind = PartEnd::Kind::WriteFailed;
+        part.writer = stop.writer;
+        return part;
+    }
     // A Ctrl-Z ends the input: what follows it must not be written.
     const bool whole = stop.kind == RecordsStop::Kind::End && (k + 1 == run.parts || !reader.stoppedAtCtrlZ());
-    return {whole ? PartEnd::Kind::Whole : PartEnd::Kind::NotWhole};
+    if (!whole) {
+        part.kind = PartEnd::Kind::NotWhole;
+        return part;
+    }
+    part.lines = reader.linesPassed();
+    part.items = reader.itemsPassed();
+    part.skipped = reader.skipped();
+    return part;
 }
 
 void stop(Run& run, PartsResult result)
@@ -225,6 +263,7 @@ void work(Run& run)
                 return stop(run, {PartsResult::Outcome::WriteFailed, end.writer});
             if (end.kind == PartEnd::Kind::NotWhole)
                 return stop(run, {PartsResult::Outcome::GaveUp});
+            count(run, end);
             ++run.committed;
             run.turn.notify_all();
             continue;
@@ -233,19 +272,19 @@ void work(Run& run)
             writer->clearHeld();
         std::ranges::fill(held.points, 0);
         // A held writer fails only when a part holds too much.
-        const bool whole = convertPart(run, k, held.writers, held.points, held.readBuffer).kind
-            == PartEnd::Kind::Whole;
+        const PartEnd end = convertPart(run, k, held.writers, held.points, held.readBuffer);
         std::unique_lock lock(run.mutex);
         run.turn.wait(lock, [&] { return run.stopped || run.committed == k; });
         if (run.stopped)
             return;
-        if (!whole)
+        if (end.kind != PartEnd::Kind::Whole)
             return stop(run, {PartsResult::Outcome::GaveUp});
         for (std::size_t i = 0; i < held.writers.size(); ++i) {
             if (!run.writers[i]->writeHeld(held.writers[i]->held()))
                 return stop(run, {PartsResult::Outcome::WriteFailed, i});
             run.points[i] += held.points[i];
         }
+        count(run, end);
         ++run.committed;
         run.turn.notify_all();
     }
@@ -270,12 +309,13 @@ bool worthParts(std::uint64_t fileSize)
     return threadCount() > 1 && fileSize >= g_tuning.smallestFile && fileSize > g_tuning.partBytes;
 }
 
-PartsResult convertInParts(platform::InputFile& file, const FileText& text,
+PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
                            std::span<const PointKind* const> kinds, std::string_view caseSuffix,
                            const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points)
+                           std::span<std::uint64_t> points, SkippedRecords& skipped)
 {
-    Run run(file, text, kinds, caseSuffix, codes, writers, points);
+    skipped = {};
+    Run run(file, text, check, kinds, caseSuffix, codes, writers, points, skipped);
     run.partBytes = std::max<std::size_t>(g_tuning.partBytes & ~std::size_t{1}, 2);
     const std::uint64_t size = file.size();
     if (size <= text.markSize)

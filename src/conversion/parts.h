@@ -4,6 +4,7 @@
 #include "codeindex.h"
 #include "codepage.h"
 #include "files.h"
+#include "run.h"
 
 #include <cstdint>
 #include <span>
@@ -37,13 +38,14 @@ struct PartsResult {
 // Converts the file in parts that start and end at line feeds, several at
 // once, each part's records handed to writers in the file's order. Any part
 // that is not plainly well formed on its own (a record over its end, a
-// fault, a Ctrl-Z, a line too long to find its end) gives the whole file
-// up before anything of that part is written: the one-thread reading then
-// tells the fault as ever. writers (created, header written) and points are
-// in codes' order; points are only valid when Done.
-PartsResult convertInParts(platform::InputFile& file, const FileText& text,
+// fault, a Ctrl-Z, a line too long to find its end, a byte that refutes a
+// guessed encoding, with check then refuted) gives the whole file up before
+// anything of that part is written: the one-thread reading then tells the
+// fault where it stands. writers (created, header written) and points are in
+// codes' order; points and skipped are only valid when Done.
+PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
                            std::span<const PointKind* const> kinds, std::string_view caseSuffix,
                            const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points);
+                           std::span<std::uint64_t> points, SkippedRecords& skipped);
 
 }  // namespace wsadnik

@@ -52,8 +52,11 @@ RecordsStop convertRecords(ListInputReader& reader, const CodeIndex& codes,
         // cannot harm a batch file; one that is written must be clean. Its
         // kind code is clean whenever a kind accepts it.
         const int found = codes.find(items[4]);
-        if (found < 0)
+        if (found < 0) {
+            if (found == CodeIndex::kNoKind)
+                reader.skipNoKind();
             continue;
+        }
         if (const ListInputReader::ItemFault* fault = reader.contentFault(4)) [[unlikely]]
             return malformed(fault->problem, fault->line, fault->item);
         const auto taker = static_cast<std::size_t>(found);

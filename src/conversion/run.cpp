@@ -8,6 +8,8 @@
 #include "messagesink.h"
 #include "parts.h"
 #include "records.h"
+#include "shape.h"
+#include "windows1250.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +33,7 @@ constexpr std::string_view kPointsLine = "Zapisano punktów: ";
 
 class FileSource final : public ByteSource {
 public:
-    explicit FileSource(platform::InputFile& file) : m_file(file) {}
+    FileSource(platform::InputFile& file, std::uint64_t offset) : m_file(file), m_offset(offset) {}
     std::ptrdiff_t read(char* buf, std::size_t size) override
     {
         const std::ptrdiff_t n = m_file.readAt(m_offset, buf, size);
@@ -45,26 +47,38 @@ private:
     std::uint64_t m_offset = 0;
 };
 
-// The file's first bytes, where a byte order mark would stand.
-std::string head(platform::InputFile& input)
+std::size_t g_firstLook = kFirstLook;
+
+// The file's first bytes: its mark, what the encoding is guessed from, and
+// the lines its shape is judged by. Nothing when they cannot be read.
+std::optional<std::string> firstLook(platform::InputFile& input)
 {
-    std::string bytes(kLongestMark, '\0');
-    const std::ptrdiff_t n = input.readAt(0, bytes.data(), bytes.size());
-    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::string bytes(g_firstLook, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::ptrdiff_t n = input.readAt(got, bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
     return bytes;
 }
 
 // Converts the whole file on this thread.
-RecordsStop convertWhole(platform::InputFile& input, const CodeIndex& codes,
-                         std::span<BatchWriter* const> writers, std::span<std::uint64_t> points)
+RecordsStop convertWhole(platform::InputFile& input, const FileText& text, GuessCheck& check,
+                         const CodeIndex& codes, std::span<BatchWriter* const> writers,
+                         std::span<std::uint64_t> points, SkippedRecords& skipped)
 {
     std::ranges::fill(points, 0);
-    FileSource file(input);
-    const std::unique_ptr<ByteSource> source = windows1250Source(file);
-    if (!source)
-        return {RecordsStop::Kind::ReadError};
-    ListInputReader reader(*source);
-    return convertRecords(reader, codes, writers, points);
+    FileSource file(input, text.markSize);
+    const std::unique_ptr<ByteSource> decoded = textSource(file, text, check);
+    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(file));
+    const RecordsStop stop = convertRecords(reader, codes, writers, points);
+    skipped = reader.skipped();
+    return stop;
 }
 
 ConversionResult failure(FailureCause cause, std::string path)
@@ -109,6 +123,73 @@ std::string savedMessage(const std::string& path, const PointKind& kind, std::ui
     return message;
 }
 
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// An item as the user may see it in a message: a control character, which
+// could move a terminal's cursor, and a byte that is no character show as
+// U+FFFD, a tab as a blank; a long item is cut short.
+std::string shownItem(std::string_view item)
+{
+    constexpr std::size_t kShown = 40;
+    std::string out = "\u201E";
+    for (std::size_t i = 0; i < item.size() && i < kShown; ++i) {
+        const auto byte = static_cast<unsigned char>(item[i]);
+        const char32_t c = windows1250Character(byte);
+        if (byte == '\t')
+            out += ' ';
+        else if (byte < 0x20 || byte == 0x7F || c == kNoCharacter || (c >= 0x80 && c < 0xA0))
+            appendUtf8(out, 0xFFFD);
+        else
+            appendUtf8(out, c);
+    }
+    if (item.size() > kShown)
+        out += "\u2026";
+    return out + "\u201D";
+}
+
+// "… 4; pierwszy w wierszu 1: „Nr”, „X”, „Y”, „H”, „Kod”": how many records
+// went unwritten for having no kind, and where the first stands.
+std::string skippedNote(std::string_view start, const SkippedRecords& skipped)
+{
+    std::string note(start);
+    note += std::to_string(skipped.count);
+    note += "; pierwszy w ";
+    if (skipped.firstLine == skipped.lastLine)
+        note += "wierszu " + std::to_string(skipped.firstLine);
+    else
+        note += "wierszach " + std::to_string(skipped.firstLine) + "\u2013" + std::to_string(skipped.lastLine);
+    note += ": ";
+    for (std::size_t i = 0; i < skipped.items.size(); ++i) {
+        if (i != 0)
+            note += ", ";
+        note += shownItem(skipped.items[i]);
+    }
+    return note;
+}
+
+// Lines that tell, after a message, what the file's first lines show of a
+// shape it was not meant to be read in.
+std::string shapeLines(const std::string& head, const FileText& text)
+{
+    const bool whole = head.size() < g_firstLook;
+    std::string lines;
+    for (const std::string& note : shapeNotes(windows1250Text(std::string_view(head).substr(text.markSize), text), whole))
+        lines += "\n" + note;
+    return lines;
+}
+
 struct Output {
     const PointKind* kind;
     std::string path;
@@ -135,6 +216,12 @@ private:
 
 }  // namespace
 
+void setFirstLook(std::size_t bytes)
+{
+    // Never shorter than a byte order mark.
+    g_firstLook = bytes == 0 ? kFirstLook : std::max<std::size_t>(bytes, 3);
+}
+
 std::string batchFilePath(const std::string& applicationFolder, const PointKind& kind)
 {
     return platform::joinPath(platform::joinPath(applicationFolder, kBatchFolder), kind.outputFile);
@@ -151,6 +238,7 @@ std::string_view describe(FormatProblem problem)
     case FormatProblem::UnclosedQuote: return "niezamknięty cudzysłów";
     case FormatProblem::TextAfterQuote: return "tekst po cudzysłowie zamykającym";
     case FormatProblem::ItemTooLong: return "element jest za długi";
+    case FormatProblem::RecordOfNoKind: return "rekord z nieznanym kodem rodzaju";
     }
     return "";
 }
@@ -168,16 +256,18 @@ bool fitsBatchField(std::string_view text)
 
 ConversionResult ConvertPointFile(const std::string& inputPath, const PointKind& kind,
                                   std::string_view caseSuffix,
-                                  const std::string& applicationFolder, MessageSink& messages)
+                                  const std::string& applicationFolder, MessageSink& messages,
+                                  const ConversionOptions& options)
 {
     const std::array<const PointKind*, 1> kinds{&kind};
-    return ConvertPointFile(inputPath, kinds, caseSuffix, applicationFolder, messages);
+    return ConvertPointFile(inputPath, kinds, caseSuffix, applicationFolder, messages, options);
 }
 
 ConversionResult ConvertPointFile(const std::string& inputPath,
                                   std::span<const PointKind* const> kinds,
                                   std::string_view caseSuffix,
-                                  const std::string& applicationFolder, MessageSink& sink)
+                                  const std::string& applicationFolder, MessageSink& sink,
+                                  const ConversionOptions& options)
 {
     std::vector<Output> outputs;
     TidySink messages(sink, outputs);
@@ -202,6 +292,14 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotOpenMessage, inputPath);
         return failure(FailureCause::CannotOpenInput, inputPath);
     }
+    const auto readFailed = [&] {
+        tell(kCannotReadMessage, inputPath);
+        return failure(FailureCause::CannotReadInput, inputPath);
+    };
+    const std::optional<std::string> head = firstLook(input);
+    if (!head)
+        return readFailed();
+    FileText text = textOf(*head, head->size() < g_firstLook);
 
     outputs.reserve(kinds.size());
     for (const PointKind* k : kinds) {
@@ -219,40 +317,80 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotWriteMessage, output.path);
         return failure(FailureCause::CannotWriteOutput, output.path);
     };
+    // Files begun anew, for reading the file again from its start.
+    const auto beginAnew = [&]() -> std::optional<ConversionResult> {
+        for (Output& output : outputs) {
+            if (!output.writer->create(output.path)) {
+                tell(kCannotCreateMessage, output.path);
+                return failure(FailureCause::CannotCreateOutput, output.path);
+            }
+        }
+        return std::nullopt;
+    };
 
     const CodeIndex codes(kinds);
     std::vector<BatchWriter*> writers;
     for (Output& output : outputs)
         writers.push_back(output.writer.get());
     std::vector<std::uint64_t> points(outputs.size());
+    SkippedRecords skipped;
     RecordsStop stop;
-    bool inParts = false;
-    if (worthParts(input.size())) {
-        const PartsResult parts = convertInParts(input, textOf(head(input)), kinds, *suffix, codes,
-                                                 writers, points);
-        if (parts.outcome == PartsResult::Outcome::WriteFailed)
-            return writeFailed(outputs[parts.writer]);
-        inParts = parts.outcome == PartsResult::Outcome::Done;
-        // Read again from the start on one thread, into files begun anew.
-        for (std::size_t i = 0; !inParts && i < outputs.size(); ++i) {
-            if (!outputs[i].writer->create(outputs[i].path)) {
-                tell(kCannotCreateMessage, outputs[i].path);
-                return failure(FailureCause::CannotCreateOutput, outputs[i].path);
+    // A guessed encoding that the reading refutes, or that a malformed file
+    // leaves open, is settled and the file read again: at most twice.
+    for (bool again = false;; again = true) {
+        if (again) {
+            if (const std::optional<ConversionResult> failed = beginAnew())
+                return *failed;
+        }
+        bool inParts = false;
+        if (worthParts(input.size())) {
+            // Parts that all hold know their text; one that gave up may have
+            // judged a guess by bytes past a Ctrl-Z in a part before it, so
+            // only one thread, reading in order, settles it then.
+            GuessCheck partsCheck;
+            const PartsResult parts = convertInParts(input, text, partsCheck, kinds, *suffix, codes,
+                                                     writers, points, skipped);
+            if (parts.outcome == PartsResult::Outcome::WriteFailed)
+                return writeFailed(outputs[parts.writer]);
+            inParts = parts.outcome == PartsResult::Outcome::Done;
+            // Read again from the start on one thread, into files begun anew.
+            if (!inParts) {
+                if (const std::optional<ConversionResult> failed = beginAnew())
+                    return *failed;
             }
         }
+        GuessCheck check;
+        stop = {};
+        if (!inParts)
+            stop = convertWhole(input, text, check, codes, writers, points, skipped);
+        if (check.refuted()) {
+            text = afterRefuted(text);
+            continue;
+        }
+        // Up to a fault, a guess of Windows-1250 read ASCII only, which
+        // UTF-8 reads alike; a guess of UTF-8 is settled first, since which
+        // fault is told, and where, depends on it.
+        if (stop.kind == RecordsStop::Kind::Malformed && text.guessed && text.encoding == TextEncoding::Utf8) {
+            FileSource file(input, 0);
+            const std::optional<FileText> known = settled(file, text);
+            if (!known)
+                return readFailed();
+            const bool same = known->encoding == text.encoding;
+            text = *known;
+            if (!same)
+                continue;
+        }
+        break;
     }
-    if (!inParts)
-        stop = convertWhole(input, codes, writers, points);
     switch (stop.kind) {
     case RecordsStop::Kind::End: break;
-    case RecordsStop::Kind::ReadError:
-        tell(kCannotReadMessage, inputPath);
-        return failure(FailureCause::CannotReadInput, inputPath);
+    case RecordsStop::Kind::ReadError: return readFailed();
     case RecordsStop::Kind::WriteFailed: return writeFailed(outputs[stop.writer]);
     case RecordsStop::Kind::Malformed: {
         // Where and what, so that the user need not hunt through the file.
         tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line) + ", element "
-             + std::to_string(stop.item) + ": " + std::string(describe(stop.problem)));
+             + std::to_string(stop.item) + ": " + std::string(describe(stop.problem))
+             + shapeLines(*head, text));
         ConversionResult format;
         format.outcome = ConversionOutcome::FormatError;
         format.path = inputPath;
@@ -261,6 +399,18 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         format.item = stop.item;
         return format;
     }
+    }
+    if (skipped.count != 0 && options.strict) {
+        tell(std::string(kFormatMessage) + "\n" + skippedNote("Rekordy z nieznanym kodem rodzaju: ", skipped)
+             + shapeLines(*head, text));
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = FormatProblem::RecordOfNoKind;
+        format.line = skipped.firstLine;
+        format.item = skipped.item;
+        format.skipped = std::move(skipped);
+        return format;
     }
     input.close();
 
@@ -283,8 +433,15 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     saved.outcome = ConversionOutcome::Saved;
     saved.path = outputs.empty() ? std::string() : outputs.back().path;
     saved.points = points;
-    for (std::size_t i = 0; i < outputs.size(); ++i)
-        tell(savedMessage(outputs[i].path, *outputs[i].kind, points[i]));
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        std::string message = savedMessage(outputs[i].path, *outputs[i].kind, points[i]);
+        // Once, after the last file's lines: it speaks of the point file.
+        if (i + 1 == outputs.size() && skipped.count != 0)
+            message += "\n" + skippedNote("Pominięto rekordów z nieznanym kodem rodzaju: ", skipped)
+                + shapeLines(*head, text);
+        tell(message);
+    }
+    saved.skipped = std::move(skipped);
     return saved;
 }
 

@@ -94,9 +94,11 @@ std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
 Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
                 bool groupOfFive = false, std::size_t bulk = 0, const CodeIndex* select = nullptr)
 {
-    StringSource raw(bytes, chunk);
-    std::unique_ptr<ByteSource> source = windows1250Source(raw);
-    ListInputReader reader(*source, block);
+    const FileText text = textOf(bytes, true);
+    StringSource raw(bytes.substr(text.markSize), chunk);
+    GuessCheck check;
+    const std::unique_ptr<ByteSource> decoded = textSource(raw, text, check);
+    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), block);
     Outcome outcome;
     std::array<std::string_view, 5> items;
     std::vector<ListInputReader::Taken> records(bulk);

@@ -129,6 +129,8 @@ std::vector<Shape> shapes()
         {"Windows-1250 letters", numbered("{n},\xB9\xEA\x9C,\xA3\xF3" "d\x9F,4,{k}\r\n", 120)},
         {"a byte no character", plain + "1,\x81,3,4,W\r\n"},
         {"UTF-8 mark", "\xEF\xBB\xBF" + numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120)},
+        {"UTF-8 without a mark", numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120)},
+        {"UTF-8 without a mark, Windows-1250 late", numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120) + "1,\xB3,2,3,W\r\n"},
         {"UTF-8 broken before a line feed", "\xEF\xBB\xBF" + plain + "1,2,3,4,W\xE2\x82\n" + plain},
         {"UTF-8 mark, not Windows-1250 late", "\xEF\xBB\xBF" + plain + "1,\xE2\x82\xAC\xF0\x9F\x98\x80,3,4,W\r\n"},
         {"UTF-16LE mark", utf16(plain, false)},
@@ -165,6 +167,43 @@ TEST_F(PartsTest, PartsReadAsOneThreadDoes)
                 EXPECT_EQ(outcome.result.line, expected.result.line);
                 EXPECT_EQ(outcome.result.item, expected.result.item);
                 EXPECT_EQ(outcome.result.points, expected.result.points);
+                EXPECT_EQ(outcome.result.skipped, expected.result.skipped);
+            }
+        }
+    }
+}
+
+// Files longer than the first look, whose encoding stays a guess until the
+// reading has seen them whole: the parts settle it as one thread does, when
+// the first letter, the first byte that breaks UTF-8 or a Ctrl-Z stand far on.
+TEST_F(PartsTest, GuessedEncodingsAreSettledAsOnOneThread)
+{
+    const std::string ascii = numbered("{n},5512345.{n},4567890.12,210.50,{k}\r\n", 2500);
+    const std::string utf8 = "1,\xC5\x82,2,3,W\r\n";
+    const std::string cp1250 = "2,\xB3,2,3,W\r\n";
+    const Shape guessed[] = {
+        {"ASCII, then UTF-8", ascii + utf8 + ascii},
+        {"UTF-8, then Windows-1250", utf8 + ascii + cp1250},
+        {"ASCII, UTF-8, then Windows-1250", ascii + utf8 + ascii + cp1250},
+        {"ASCII, UTF-8, a Ctrl-Z, Windows-1250", ascii + utf8 + ascii + "\x1A" + cp1250 + ascii},
+        {"ASCII, a Ctrl-Z, UTF-8", ascii + "\x1A" + utf8 + ascii},
+        {"UTF-8, a fault, then Windows-1250", "D\xD3\xA3,2,3,4,W\r\n" + ascii + cp1250},
+        {"UTF-8, a record of no kind far on", utf8 + ascii + "1,2,3,4,woda\r\n" + ascii},
+    };
+    for (const Shape& shape : guessed) {
+        onOneThread();
+        const Outcome expected = convertAll(shape.bytes);
+        for (const std::size_t partBytes : {1000, 4096}) {
+            for (const unsigned threads : {2u, 3u}) {
+                SCOPED_TRACE(std::string(shape.name) + ", parts of " + std::to_string(partBytes)
+                             + " bytes, " + std::to_string(threads) + " threads");
+                inParts(partBytes, threads);
+                const Outcome outcome = convertAll(shape.bytes);
+                EXPECT_EQ(outcome.batches, expected.batches);
+                EXPECT_EQ(outcome.messages, expected.messages);
+                EXPECT_EQ(outcome.result.outcome, expected.result.outcome);
+                EXPECT_EQ(outcome.result.points, expected.result.points);
+                EXPECT_EQ(outcome.result.skipped, expected.result.skipped);
             }
         }
     }

@@ -93,18 +93,23 @@ TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
     struct Case {
         const char* name;
         std::string input;
+        std::string note;  // the line on records of no kind, if any
     };
     const Case cases[] = {
-        {"empty file", ""},
-        {"blank lines only", "\r\n  \r\n"},
-        {"other kinds only", "1,2,3,4,K\r\n5,6,7,8,\"W \"\r\n9,1,2,3,WW\r\n4,5,6,7,woda\r\n"},
+        {"empty file", "", ""},
+        {"blank lines only", "\r\n  \r\n", ""},
+        {"other kinds only", "1,2,3,4,K\r\n9,1,2,3,G\r\n", ""},
+        // Taken by no kind: skipped, and told.
+        {"codes of no kind", "1,2,3,4,K\r\n5,6,7,8,\"W \"\r\n9,1,2,3,WW\r\n4,5,6,7,woda\r\n",
+         "\nPominięto rekordów z nieznanym kodem rodzaju: 3; pierwszy w wierszu 2: „5”, „6”, „7”, „8”, „W ”"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppFolder app;
         const RunResult run = convert(app, app.write("p.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "0 (plik nie zawiera punktów rodzaju W)"));
+        const std::vector<std::string> saved = savedIn(app, "woda.wsd", "0 (plik nie zawiera punktów rodzaju W)");
+        EXPECT_EQ(run.messages, std::vector<std::string>{saved[0] + c.note});
         EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + std::string(kEnd));
     }
 }

@@ -110,14 +110,11 @@ std::string generate(const Shape& shape, std::uint32_t seed, int records, const 
         if (faults && random.chance(40))
             file += random.chance(2) ? end : std::string("  \t") + end;
         for (std::size_t i = 0; i < 5; ++i) {
-            const Item how = shape.items[i];
-            const bool quotes = how == Item::Quoted || how == Item::QuotedBlanksAround || how == Item::Any;
+            Item how = shape.items[i];
+            if (how == Item::Any)
+                how = static_cast<Item>(random.below(5));
+            const bool quotes = how == Item::Quoted || how == Item::QuotedBlanksAround;
             std::string item = i == 4 ? kCodes[random.below(std::size(kCodes))] : itemText(random, quotes);
-            if (how == Item::Any || how == Item::Bare) {
-                // A bare item keeps no comma: the commas would split it.
-                if (item.find(',') != std::string::npos)
-                    item = inQuotes(item);
-            }
             std::string text = written(how, item, i == 0, random);
             if (faults && random.chance(80))
                 text = oddity;
@@ -132,12 +129,13 @@ std::string generate(const Shape& shape, std::uint32_t seed, int records, const 
     return file;
 }
 
-// The same text as UTF-8 or UTF-16 after a byte order mark.
+// The same text as UTF-8 or UTF-16 after a byte order mark, or as UTF-8
+// without one (3).
 std::string encoded(const std::string& windows1250, int encoding)
 {
     if (encoding == 0)
         return windows1250;
-    std::string out = encoding == 1 ? "\xEF\xBB\xBF" : "\xFF\xFE";
+    std::string out = encoding == 1 ? "\xEF\xBB\xBF" : encoding == 2 ? "\xFF\xFE" : "";
     for (char byte : windows1250) {
         const auto b = static_cast<unsigned char>(byte);
         const char32_t c = b < 0x80 ? b : reference::upperHalf(b) != 0 ? reference::upperHalf(b) : U'\u200B';
@@ -184,7 +182,7 @@ TEST(Scanner, EveryKernelReadsEveryShapeAsTheRulesSay)
 {
     std::uint32_t seed = 1;
     for (const Shape& shape : kShapes) {
-        for (int encoding = 0; encoding < 3; ++encoding) {
+        for (int encoding = 0; encoding < 4; ++encoding) {
             SCOPED_TRACE(testing::Message() << shape.name << ", encoding " << encoding);
             checkEveryKernel(encoded(generate(shape, seed++, 120), encoding));
         }
@@ -216,7 +214,8 @@ TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
                                                    &allKinds()),
                       reference::selected(expected, allKinds()));
             // Whether the bulk path took each line: the general path would
-            // be asked only at the end.
+            // be asked only for the first record of no kind, to keep it for
+            // the user, and at the end.
             const std::string one = bytes.substr(bytes.find('\n') + 1);
             struct Source final : ByteSource {
                 std::string_view left;
@@ -231,12 +230,24 @@ TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
             source.left = one;
             ListInputReader reader(source);
             std::array<ListInputReader::Taken, 256> out;
+            std::array<std::string_view, 5> items;
             std::size_t taken = 0;
-            for (std::size_t n; (n = reader.nextRecords(out, allKinds())) != 0;)
+            std::size_t general = 0;
+            for (;;) {
+                const std::size_t n = reader.nextRecords(out, allKinds());
                 taken += n;
-            EXPECT_EQ(taken, reference::selected(reference::recordsOf(reference::readByTheRules(one)),
-                                                 allKinds())
-                                 .records.size());
+                if (n == out.size())
+                    continue;
+                if (reader.next(items) != ListInputReader::Result::Group)
+                    break;
+                ++general;
+                EXPECT_EQ(allKinds().find(items[4]), CodeIndex::kNoKind) << items[4];
+                reader.skipNoKind();
+            }
+            const reference::Records rules = reference::recordsOf(reference::readByTheRules(one));
+            EXPECT_EQ(taken, reference::selected(rules, allKinds()).records.size());
+            EXPECT_EQ(general, rules.skipped.count == 0 ? 0u : 1u);
+            EXPECT_EQ(reader.skipped(), rules.skipped);
         }
     }
 }

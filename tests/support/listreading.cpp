@@ -69,11 +69,12 @@ Records selected(const Records& reading, const CodeIndex& codes)
 Records readWithListInput(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk,
                           const CodeIndex* codes)
 {
-    MemorySource raw(bytes, chunk);
-    const std::unique_ptr<ByteSource> source = windows1250Source(raw);
-    if (!source)
-        throw std::logic_error("a memory source cannot fail to decode");
-    ListInputReader reader(*source, block);
+    // The whole text settles its encoding at once.
+    const FileText text = textOf(bytes, true);
+    MemorySource raw(bytes.substr(text.markSize), chunk);
+    GuessCheck check;
+    const std::unique_ptr<ByteSource> decoded = textSource(raw, text, check);
+    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), block);
     Records reading;
     std::array<std::string_view, 5> items;
     std::vector<ListInputReader::Taken> bulkRecords(bulk);
@@ -108,9 +109,12 @@ Records readWithListInput(std::string_view bytes, std::size_t chunk, std::size_t
         if (result != ListInputReader::Result::Group) {
             if (result == ListInputReader::Result::FormatError)
                 reading.end = {reader.problem(), reader.problemLine(), reader.problemItem()};
+            reading.skipped = reader.skipped();
             return reading;
         }
         const ListInputReader::ItemFault* fault = reader.contentFault(4);
+        if (allKinds().find(items[4]) == CodeIndex::kNoKind)
+            reader.skipNoKind();
         const int taker = codes ? codes->find(items[4]) : -1;
         if (bulk != 0 && taker < 0)
             continue;

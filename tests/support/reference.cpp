@@ -64,7 +64,7 @@ constexpr Utf8Form kUtf8Forms[] = {
     {0xF4, 0xF4, {{{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}}, 4},
 };
 
-Characters decodeUtf8(std::string_view bytes)
+Characters decodeUtf8(std::string_view bytes, bool* broken = nullptr)
 {
     Characters out;
     std::size_t i = 0;
@@ -93,7 +93,10 @@ Characters decodeUtf8(std::string_view bytes)
                 ++good;
             }
         }
-        put(out, form && good == form->length ? std::optional<char32_t>(c) : std::nullopt);
+        const bool whole = form && good == form->length;
+        if (!whole && broken)
+            *broken = true;
+        put(out, whole ? std::optional<char32_t>(c) : std::nullopt);
         i += good;
     }
     return out;
@@ -122,6 +125,16 @@ Characters decodeUtf16(std::string_view bytes, bool bigEndian)
     return out;
 }
 
+// Without a mark: UTF-8 when all before a Ctrl-Z is well-formed UTF-8 with
+// a byte above 0x7F among it, Windows-1250 otherwise.
+bool unmarkedUtf8(std::string_view bytes)
+{
+    const std::string_view text = bytes.substr(0, bytes.find('\x1A'));
+    bool broken = false;
+    decodeUtf8(text, &broken);
+    return !broken && std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 Characters decode(std::string_view bytes)
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
@@ -130,6 +143,8 @@ Characters decode(std::string_view bytes)
         return decodeUtf16(bytes.substr(2), false);
     if (bytes.starts_with("\xFE\xFF"))
         return decodeUtf16(bytes.substr(2), true);
+    if (unmarkedUtf8(bytes))
+        return decodeUtf8(bytes);
     return Characters(bytes);
 }
 
@@ -227,6 +242,14 @@ Items readByTheRules(std::string_view bytes)
     return ref;
 }
 
+// The codes of the eight kinds, as the kind table gives them.
+bool isKindCode(std::string_view code)
+{
+    static constexpr std::string_view kCodes[] = {"CO", "co", "Co", "cO", "E", "e", "G", "g", "K", "k",
+                                                  "T", "t", "TV", "tv", "Tv", "tV", "W", "w", "I", "i"};
+    return std::ranges::find(kCodes, code) != std::end(kCodes);
+}
+
 Records recordsOf(const Items& ref)
 {
     Records reading;
@@ -241,6 +264,15 @@ Records recordsOf(const Items& ref)
                 first = item.fault;
         }
         reading.faults.push_back(first);
+        if (isKindCode(record[4]))
+            continue;
+        SkippedRecords& skipped = reading.skipped;
+        if (skipped.count++ == 0) {
+            skipped.firstLine = ref.items[r * 5].line;
+            skipped.lastLine = ref.items[r * 5 + 4].line;
+            skipped.item = r * 5 + 5;
+            skipped.items = record;
+        }
     }
     reading.end = ref.structure;
     if (reading.end.problem == FormatProblem::None && ref.items.size() % 5 != 0)

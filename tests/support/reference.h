@@ -34,7 +34,8 @@ struct Items {
 };
 
 // The file's items, line by line: a line's items split at commas outside
-// quotes.
+// quotes. A file without a byte order mark is read as UTF-8 when all of it
+// before a Ctrl-Z is well-formed UTF-8 with a byte above 0x7F.
 Items readByTheRules(std::string_view bytes);
 
 // Every five items as a record, as the converter takes them.
@@ -42,6 +43,7 @@ struct Records {
     std::vector<std::array<std::string, 5>> records;
     std::vector<Fault> faults;  // per record: the first of its items 1-4, if any
     Fault end;                  // the fault of structure or the end inside a record that stopped it
+    SkippedRecords skipped;     // the records whose code is no kind's
 
     bool operator==(const Records&) const = default;
 };

@@ -81,6 +81,38 @@ TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
     }
 }
 
+// A script sees what was skipped on stdout with the rest, and can insist
+// on a file with nothing skipped.
+TEST_F(ConverterRun, RecordsOfNoKindAreToldAndStrictRefusesThem)
+{
+    writeFile(input(), "Nr,X,Y,H,Kod\r\n15,512,634,10,W\r\n");
+    const std::string note =
+        "rekordów z nieznanym kodem rodzaju: 1; pierwszy w wierszu 1: „Nr”, „X”, „Y”, „H”, „Kod”\n"
+        "Wiersz 1 zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.\n";
+    auto outcome = runConverter(convert("W"));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, savedLine("woda.wsd") + "Pominięto " + note);
+    EXPECT_EQ(outcome.err, "");
+
+    writeFile(wsad() / "woda.wsd", kEarlier);
+    std::vector<std::string> strict = convert("W");
+    strict.insert(strict.begin(), "--strict");
+    outcome = runConverter(strict);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Niepoprawny format pliku!\nRekordy z nieznanym kodem rodzaju: 1; pierwszy w wierszu 1: "
+                           "„Nr”, „X”, „Y”, „H”, „Kod”\n"
+                           "Wiersz 1 zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.\n");
+    EXPECT_EQ(readFile(wsad() / "woda.wsd"), kEarlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 1);
+
+    // A file with nothing to skip converts under --strict.
+    writeFile(input(), "15,512,634,10,W\r\n");
+    outcome = runConverter(strict);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
+}
+
 TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
 {
     std::string points;
@@ -178,7 +210,7 @@ TEST_F(ConverterRun, HelpAndRegisterArePrinted)
     auto outcome = runConverter({"--help"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.err, "");
-    for (const char* needle : {"--app-folder", "--list-precincts", "Kody wyjścia", "  64 ", "tv.wsd"})
+    for (const char* needle : {"--app-folder", "--strict", "--list-precincts", "Kody wyjścia", "  64 ", "tv.wsd"})
         EXPECT_NE(outcome.out.find(needle), std::string::npos) << needle;
     // An 80-column console wraps a line of 80 characters (UTF-8: count lead bytes).
     std::istringstream help(outcome.out);

@@ -32,6 +32,11 @@ struct Kernel {
     // 16 units; gives how many units.
     std::size_t (*asciiUnits)(const unsigned char* in, std::size_t units, char* out, std::size_t outSize,
                               bool bigEndian);
+
+    // Whether a byte above 0x7F stands among size bytes at in. Runs over
+    // every read of a file whose encoding is still open, so it branches once
+    // per 128 bytes.
+    bool (*anyHigh)(const unsigned char* in, std::size_t size);
 };
 
 // The kernel in use: the widest the processor runs, unless the environment

@@ -101,12 +101,19 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
+bool high128(const unsigned char* in)
+{
+    const auto at = [in](int i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)); };
+    const __m256i seen = _mm256_or_si256(_mm256_or_si256(at(0), at(32)), _mm256_or_si256(at(64), at(96)));
+    return _mm256_movemask_epi8(seen) != 0;
+}
+
 #include "generic.inc"
 
 }  // namespace
 }  // namespace avx2
 
-extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::asciiBytes, avx2::asciiUnits};
+extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::asciiBytes, avx2::asciiUnits, avx2::anyHigh};
 
 }  // namespace wsadnik::scan
 

@@ -8,6 +8,7 @@
 #include "steps.h"
 
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -74,11 +75,23 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
+bool high128(const unsigned char* in)
+{
+    std::uint64_t seen = 0;
+    for (int i = 0; i < 128; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        seen |= word;
+    }
+    return (seen & 0x8080808080808080u) != 0;
+}
+
 #include "generic.inc"
 
 }  // namespace
 }  // namespace scalar
 
-extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::asciiBytes, scalar::asciiUnits};
+extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::asciiBytes, scalar::asciiUnits,
+                                  scalar::anyHigh};
 
 }  // namespace wsadnik::scan

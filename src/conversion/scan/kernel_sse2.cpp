@@ -83,12 +83,20 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
+bool high128(const unsigned char* in)
+{
+    __m128i seen = _mm_setzero_si128();
+    for (int i = 0; i < 128; i += 16)
+        seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    return _mm_movemask_epi8(seen) != 0;
+}
+
 #include "generic.inc"
 
 }  // namespace
 }  // namespace sse2
 
-extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::asciiBytes, sse2::asciiUnits};
+extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::asciiBytes, sse2::asciiUnits, sse2::anyHigh};
 
 }  // namespace wsadnik::scan
 #endif

@@ -25,6 +25,10 @@ struct Position {
     std::uint64_t lines = 0;       // taken: lines of one record, and blank ones
     std::uint64_t records = 0;     // of them, lines of one record
     std::uint64_t lastRecord = 0;  // 1-based place of the last such line among them
+    // Records of no kind: the scan stops at one while catchNoKind, so that
+    // the general rules read it whole; past that it counts them in noKind.
+    bool catchNoKind = false;
+    std::uint64_t noKind = 0;
 };
 
 }  // namespace wsadnik::scan
