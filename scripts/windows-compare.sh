@@ -31,6 +31,11 @@ awk 'BEGIN {
 # that converts so, and one whose last line gives the parts up.
 for i in $(seq 12); do cat "$work/inputs/generated-10000.txt"; done > "$work/inputs/generated-large.txt"
 { cat "$work/inputs/generated-large.txt"; printf '1,2;3,4,5,W\r\n'; } > "$work/inputs/generated-large-fault.txt"
+# UTF-8 without a mark, whose encoding only the whole file settles: letters
+# from the start, and letters only at the end of a long ASCII file.
+iconv -f CP1250 -t UTF-8 "$work/inputs/generated-large.txt" > "$work/inputs/generated-large-utf8.txt"
+{ tr -d '\243' < "$work/inputs/generated-large.txt"; printf '\xc5\x81\xc3\xb3d\xc5\xba,1,2,3,W\r\n'; } \
+    > "$work/inputs/generated-large-ascii-then-utf8.txt"
 # Unicode point files: what the two code page converters must agree on.
 unicode() { printf '%s' "$2" | iconv -f UTF-8 -t "$1"; }
 { printf '\xef\xbb\xbf'; printf '1,2,3,4,W\r\nŁąkę,żółć,Gęś,jaźń,w\r\n€„”,–—,±×,ß,W\r\n'; } \

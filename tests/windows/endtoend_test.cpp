@@ -112,6 +112,22 @@ private slots:
                  "#_KONIEC\r\n");
     }
 
+    // A file written in another shape is saved by the rules, and the box
+    // says what was skipped and what the file's first line shows.
+    void recordsOfNoKindAreToldInTheBox()
+    {
+        m_folder->write("load/nazwy.txt", "Nr,X,Y,H,Kod\r\n15,512,634,10,W\r\n");
+        test::openPicker();
+        test::ModalBoxPresser presser(QMessageBox::Ok);
+        test::doubleClickFile("Lista_plik_w", "nazwy.txt");
+        QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))
+                                     + "\nZapisano punktów: 1"
+                                       "\nPominięto rekordów z nieznanym kodem rodzaju: 1; pierwszy w wierszu 1: "
+                                       "„Nr”, „X”, „Y”, „H”, „Kod”"
+                                       "\nWiersz 1 zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.");
+        QCOMPARE(openForms(), QStringList{"Ewmapa"});
+    }
+
     // With a picker open, "Punkty" opens the dialog; closing the picker brings
     // back the chooser, which closes the dialog and so writes empty case data.
     void emptyCaseDataLeftByTheWindowsIsRefused()

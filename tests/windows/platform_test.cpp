@@ -2,6 +2,8 @@
 #include "fixture.h"
 #include "geometry.h"
 
+#include <QLabel>
+
 using namespace wsadnik;
 using namespace wsadnik::platform;
 
@@ -128,6 +130,22 @@ private slots:
         QCOMPARE(ShowMessage("Treść", Buttons(buttons)), answer);
         QCOMPARE(presser.text(), QString("Treść"));
         QCOMPARE(presser.title(), QString("Wsadnik"));
+    }
+
+    // A point file's items reach the box: markup in them stays text.
+    void markupInAMessageIsShownAsText()
+    {
+        QString shown;
+        test::OnShownBox reader([&](QMessageBox* box) {
+            const auto labels = box->findChildren<QLabel*>();
+            for (const QLabel* label : labels) {
+                if (label->text().contains("Kod"))
+                    shown = label->textFormat() == Qt::PlainText ? label->text() : QString("markup");
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowMessage("Kod: <b>W</b><img src=\"x.png\">", Buttons::Ok);
+        QCOMPARE(shown, QString("Kod: <b>W</b><img src=\"x.png\">"));
     }
 
     void messageStandsCentredOnTheWindowThatAsks_data()

@@ -115,6 +115,8 @@ int ShowMessage(const QString& text, Buttons buttons, Icon icon, const QString& 
     guardKeyRepeats();
     CentredBox box(icon == Icon::Question ? QMessageBox::Question : QMessageBox::NoIcon, caption, text,
                    askingWindow());
+    // Texts quote paths and a point file's items: never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     if (buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
