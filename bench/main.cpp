@@ -121,8 +121,14 @@ std::optional<Options> parse(int argc, char* argv[])
 
 enum class Shape {
     Plain, Blanks, Tabs, Quoted, KindQuoted, KindQuotedBlanks, NumberQuoted, OtherQuoted, QuotedBlanks,
-    Mixed, Utf8, Utf16
+    Mixed, Utf8, Utf16, Letters, Utf8Letters
 };
+
+// Point numbers with Polish letters (Łódź-15), in Windows-1250 and, as
+// Notepad saves them, in UTF-8 without a byte order mark.
+const char* const kLettersFormat = "\xA3\xF3" "d\x9F-%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n";
+const char* const kUtf8LettersFormat =
+    "\xC5\x81\xC3\xB3" "d\xC5\xBA-%llu,%llu.%02llu,%llu.%02llu,%llu.%02llu,%s\r\n";
 
 // The line of each 8-bit shape, Mixed excepted: number, X, Y, H, kind code.
 const char* const kLineFormats[] = {
@@ -161,9 +167,13 @@ std::uintmax_t generatePoints(const fs::path& path, std::uint64_t records, Shape
         const std::uint64_t x = 551234512 + (i * 7919) % 9000000;
         const std::uint64_t y = 456789034 + (i * 104729) % 9000000;
         const std::uint64_t h = 15000 + (i * 31) % 20000;
-        const char* const format = kLineFormats[shape == Shape::Mixed ? i % std::size(kLineFormats)
-                                                : shapeIndex < std::size(kLineFormats) ? shapeIndex
-                                                                                      : 0];
+        const char* format = kLineFormats[shape == Shape::Mixed ? i % std::size(kLineFormats)
+                                          : shapeIndex < std::size(kLineFormats) ? shapeIndex
+                                                                                : 0];
+        if (shape == Shape::Letters)
+            format = kLettersFormat;
+        if (shape == Shape::Utf8Letters)
+            format = kUtf8LettersFormat;
         const int n = std::snprintf(line, sizeof line, format, static_cast<unsigned long long>(i + 1),
                      static_cast<unsigned long long>(x / 100), static_cast<unsigned long long>(x % 100),
                      static_cast<unsigned long long>(y / 100), static_cast<unsigned long long>(y % 100),
@@ -451,6 +461,8 @@ bool shapeComparison(const Options& options, const fs::path& scratch, const fs::
         {Shape::Mixed, "every shape by turns, line by line", 1.15},
         {Shape::Utf8, "UTF-8 with byte order mark", 1.5},
         {Shape::Utf16, "UTF-16LE with byte order mark", 1.5},
+        {Shape::Letters, "Windows-1250, Polish letters in numbers", 1.3},
+        {Shape::Utf8Letters, "UTF-8 without mark, Polish letters", 1.5},
     };
     std::vector<Contender> contenders;
     std::vector<std::uintmax_t> bytes;
@@ -460,14 +472,16 @@ bool shapeComparison(const Options& options, const fs::path& scratch, const fs::
         if (bytes.back() == 0)
             return false;
         contenders.push_back({row.name, converterArgs(options, app, "W", input), {}, scratch / "convert.out"});
-        // Every shape gives the plain file's batch file.
+        // Every shape gives the plain file's batch file; the UTF-8 letters
+        // the Windows-1250 letters' one.
         if (!runChild(contenders.back().args, contenders.back().output).ok)
             return false;
-        const fs::path copy = scratch / "plain.wsd";
-        if (row.shape == Shape::Plain) {
+        const bool letters = row.shape == Shape::Letters || row.shape == Shape::Utf8Letters;
+        const fs::path copy = scratch / (letters ? "letters.wsd" : "plain.wsd");
+        if (row.shape == Shape::Plain || row.shape == Shape::Letters) {
             fs::copy_file(app / "wsad" / "woda.wsd", copy, fs::copy_options::overwrite_existing);
         } else if (!sameBytes(copy, app / "wsad" / "woda.wsd")) {
-            std::cerr << row.name << ": not the plain file's batch file\n";
+            std::cerr << row.name << ": not the batch file of the same records\n";
             return false;
         }
     }

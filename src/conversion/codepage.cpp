@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include "block.h"
 #include "scan/kernel.h"
 #include "windows1250.h"
 
@@ -34,11 +35,27 @@ public:
             m_blocks.push_back(filledBlock());
         }
         m_blocks[block][c & 0xFF] = byte;
+        setPair(c, byte);
     }
 
-    bool asciiIsItself = true;
+    // The bytes of U+0080 to U+07FF by their UTF-8 sequence, lead 0xC2-0xDF:
+    // pairs()[(lead - 0xC2) << 6 | (next & 0x3F)]. The letters of a Polish
+    // text are nearly all such.
+    const unsigned char* pairs() const { return m_pairs.data(); }
 
 private:
+    // U+0080 to U+07FF, by their UTF-8 bytes.
+    void setPair(char32_t c, unsigned char byte)
+    {
+        if (c >= 0x80 && c < 0x800)
+            m_pairs[((0xC0 | c >> 6) - 0xC2) << 6 | (c & 0x3F)] = byte;
+    }
+
+    std::array<unsigned char, 30 * 64> m_pairs = [] {
+        std::array<unsigned char, 30 * 64> pairs;
+        pairs.fill(static_cast<unsigned char>(kNotWindows1250));
+        return pairs;
+    }();
     std::array<std::uint8_t, 256> m_blockOf{};  // 0: the block of no character
     std::vector<std::array<unsigned char, 256>> m_blocks =
         std::vector<std::array<unsigned char, 256>>(1, filledBlock());
@@ -59,8 +76,6 @@ Inverse buildInverse()
         if (c != kNoCharacter)
             inverse.set(c, static_cast<unsigned char>(byte));
     }
-    for (char32_t c = 0; c < 0x80; ++c)
-        inverse.asciiIsItself = inverse.asciiIsItself && inverse.byteOf(c) == c;
     return inverse;
 }
 
@@ -74,7 +89,8 @@ const Inverse& inverse()
 
 // Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
 // by the end of the input stays unread unless last. broken tells whether a
-// sequence was.
+// sequence was. The lower half of Windows-1250 is ASCII, so runs of ASCII
+// are copied as they are.
 void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned char* inEnd,
                 char*& out, char* outEnd, bool last, bool& broken)
 {
@@ -82,20 +98,13 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
     char* o = out;
     const scan::Kernel& kernel = scan::kernel();
     while (p < inEnd && o < outEnd) {
-        if (map.asciiIsItself) {
-            const std::size_t n = kernel.asciiBytes(p, static_cast<std::size_t>(inEnd - p), o,
-                                                    static_cast<std::size_t>(outEnd - o));
-            p += n;
-            o += n;
-            if (p == inEnd || o == outEnd)
-                break;
-        }
+        const scan::Decoded done = kernel.utf8Pairs(p, static_cast<std::size_t>(inEnd - p), o,
+                                                    static_cast<std::size_t>(outEnd - o), map.pairs());
+        p += done.read;
+        o += done.written;
+        if (p == inEnd || o == outEnd)
+            break;
         const unsigned lead = *p;
-        if (lead < 0x80) {
-            *o++ = static_cast<char>(map.byteOf(lead));
-            ++p;
-            continue;
-        }
         int need = 0;
         char32_t c = 0;
         unsigned low = 0x80, high = 0xBF;
@@ -159,14 +168,12 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
     };
     const scan::Kernel& kernel = scan::kernel();
     while (inEnd - p >= 2 && o < outEnd) {
-        if (map.asciiIsItself) {
-            const std::size_t n = kernel.asciiUnits(p, static_cast<std::size_t>(inEnd - p) / 2, o,
-                                                    static_cast<std::size_t>(outEnd - o), bigEndian);
-            p += 2 * n;
-            o += n;
-            if (inEnd - p < 2 || o == outEnd)
-                break;
-        }
+        const std::size_t n = kernel.asciiUnits(p, static_cast<std::size_t>(inEnd - p) / 2, o,
+                                                static_cast<std::size_t>(outEnd - o), bigEndian);
+        p += 2 * n;
+        o += n;
+        if (inEnd - p < 2 || o == outEnd)
+            break;
         const unsigned unit = unitAt(p);
         if (unit < 0xD800 || unit > 0xDFFF) {
             *o++ = static_cast<char>(map.byteOf(unit));
@@ -242,7 +249,7 @@ public:
     Decoding(ByteSource& raw, TextEncoding encoding, GuessCheck* check)
         : m_raw(raw), m_encoding(encoding), m_map(inverse()), m_check(check)
     {
-        m_in = m_inEnd = m_buffer.data();
+        m_in = m_inEnd = reinterpret_cast<const unsigned char*>(m_buffer.data());
     }
 
     std::ptrdiff_t read(char* buf, std::size_t size) override
@@ -269,7 +276,7 @@ public:
             // What is left is a cut sequence of at most three bytes.
             const std::size_t left = static_cast<std::size_t>(m_inEnd - m_in);
             std::memmove(m_buffer.data(), m_in, left);
-            char* const fresh = reinterpret_cast<char*>(m_buffer.data()) + left;
+            char* const fresh = m_buffer.data() + left;
             const std::ptrdiff_t n = m_raw.read(fresh, m_buffer.size() - left);
             if (n < 0)
                 return -1;
@@ -282,7 +289,7 @@ public:
                     m_last = true;
                 }
             }
-            m_in = m_buffer.data();
+            m_in = reinterpret_cast<const unsigned char*>(m_buffer.data());
             m_inEnd = m_in + left + got;
         }
     }
@@ -294,7 +301,7 @@ private:
     TextEncoding m_encoding;
     const Inverse& m_map;
     GuessCheck* m_check;
-    std::vector<unsigned char> m_buffer = std::vector<unsigned char>(kChunk);
+    Block m_buffer{kChunk};  // unzeroed: a fresh decoder per part of a file
     const unsigned char* m_in = nullptr;
     const unsigned char* m_inEnd = nullptr;
     bool m_last = false;
@@ -347,6 +354,12 @@ FileText textOf(std::string_view head, bool whole)
         if (head.starts_with(mark.bytes))
             return {mark.encoding, mark.bytes.size()};
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    if (!scan::kernel().anyHigh(bytes, head.size())) {
+        // ASCII reads alike either way; only what follows may tell.
+        const bool known = whole || head.find('\x1A') != std::string_view::npos;
+        return {TextEncoding::Windows1250, 0, !known};
+    }
     Utf8Check check;
     check.take(head);
     // A sequence the head cuts may go on past it.
@@ -370,6 +383,18 @@ void Utf8Check::take(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     while (p < end) {
+        // ASCII other than a Ctrl-Z, eight bytes at a time; a word that
+        // may hold anything else is taken byte by byte.
+        while (m_need == 0 && end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t z = word ^ 0x1A1A1A1A1A1A1A1Au;
+            if (((word | ((z - 0x0101010101010101u) & ~z)) & 0x8080808080808080u) != 0)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            return;
         const unsigned char b = *p++;
         if (m_need > 0) {
             if (b < m_low || b > m_highest) {

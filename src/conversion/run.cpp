@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "batchwriter.h"
+#include "block.h"
 #include "codeindex.h"
 #include "codepage.h"
 #include "files.h"
@@ -50,22 +51,30 @@ private:
 std::size_t g_firstLook = kFirstLook;
 
 // The file's first bytes: its mark, what the encoding is guessed from, and
-// the lines its shape is judged by. Nothing when they cannot be read.
-std::optional<std::string> firstLook(platform::InputFile& input)
-{
-    std::string bytes(g_firstLook, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::ptrdiff_t n = input.readAt(got, bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+// the lines its shape is judged by.
+class Head {
+public:
+    // False when they cannot be read.
+    bool read(platform::InputFile& input)
+    {
+        while (m_size < m_bytes.size()) {
+            const std::ptrdiff_t n = input.readAt(m_size, m_bytes.data() + m_size, m_bytes.size() - m_size);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            m_size += static_cast<std::size_t>(n);
+        }
+        return true;
     }
-    bytes.resize(got);
-    return bytes;
-}
+    std::string_view bytes() const { return {m_bytes.data(), m_size}; }
+    // All of the file, not only its start.
+    bool whole() const { return m_size < m_bytes.size(); }
+
+private:
+    Block m_bytes{g_firstLook};  // unzeroed: a small file's run is mostly its start
+    std::size_t m_size = 0;
+};
 
 // Converts the whole file on this thread.
 RecordsStop convertWhole(platform::InputFile& input, const FileText& text, GuessCheck& check,
@@ -181,11 +190,10 @@ std::string skippedNote(std::string_view start, const SkippedRecords& skipped)
 
 // Lines that tell, after a message, what the file's first lines show of a
 // shape it was not meant to be read in.
-std::string shapeLines(const std::string& head, const FileText& text)
+std::string shapeLines(const Head& head, const FileText& text)
 {
-    const bool whole = head.size() < g_firstLook;
     std::string lines;
-    for (const std::string& note : shapeNotes(windows1250Text(std::string_view(head).substr(text.markSize), text), whole))
+    for (const std::string& note : shapeNotes(windows1250Text(head.bytes().substr(text.markSize), text), head.whole()))
         lines += "\n" + note;
     return lines;
 }
@@ -296,10 +304,10 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         tell(kCannotReadMessage, inputPath);
         return failure(FailureCause::CannotReadInput, inputPath);
     };
-    const std::optional<std::string> head = firstLook(input);
-    if (!head)
+    Head head;
+    if (!head.read(input))
         return readFailed();
-    FileText text = textOf(*head, head->size() < g_firstLook);
+    FileText text = textOf(head.bytes(), head.whole());
 
     outputs.reserve(kinds.size());
     for (const PointKind* k : kinds) {
@@ -390,7 +398,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         // Where and what, so that the user need not hunt through the file.
         tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line) + ", element "
              + std::to_string(stop.item) + ": " + std::string(describe(stop.problem))
-             + shapeLines(*head, text));
+             + shapeLines(head, text));
         ConversionResult format;
         format.outcome = ConversionOutcome::FormatError;
         format.path = inputPath;
@@ -402,7 +410,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     }
     if (skipped.count != 0 && options.strict) {
         tell(std::string(kFormatMessage) + "\n" + skippedNote("Rekordy z nieznanym kodem rodzaju: ", skipped)
-             + shapeLines(*head, text));
+             + shapeLines(head, text));
         ConversionResult format;
         format.outcome = ConversionOutcome::FormatError;
         format.path = inputPath;
@@ -438,7 +446,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         // Once, after the last file's lines: it speaks of the point file.
         if (i + 1 == outputs.size() && skipped.count != 0)
             message += "\n" + skippedNote("Pominięto rekordów z nieznanym kodem rodzaju: ", skipped)
-                + shapeLines(*head, text);
+                + shapeLines(head, text);
         tell(message);
     }
     saved.skipped = std::move(skipped);

@@ -1,4 +1,5 @@
 #include "codepage.h"
+#include "reference.h"
 #include "systemcodepage.h"
 #include "windows1250.h"
 
@@ -95,6 +96,25 @@ TEST(Windows1250, RefusesEveryCharacterItCannotHold)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(toWindows1250(c.utf8), c.expected);
     }
+}
+
+// Every character of the first plane, as UTF-8, becomes the chart's byte, or
+// the mark of a character it lacks; with a mark or without, the text is
+// UTF-8.
+TEST(Windows1250, EveryCharacterOfTheFirstPlaneDecodesAsTheChartSays)
+{
+    std::string text;
+    std::string expected;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        text += reference::utf8Of(c);
+        const std::optional<unsigned char> byte = reference::windows1250Byte(c);
+        expected += byte ? static_cast<char>(*byte) : kNotWindows1250;
+    }
+    EXPECT_EQ(textOf("\xEF\xBB\xBF" + text, true), (FileText{TextEncoding::Utf8, 3, false}));
+    EXPECT_EQ(textOf(text, true), (FileText{TextEncoding::Utf8, 0, false}));
+    EXPECT_TRUE(windows1250Text(text, {TextEncoding::Utf8, 0, false}) == expected);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ class CodeIndex;
 
 namespace wsadnik::scan {
 
+struct Decoded {
+    std::size_t read = 0;
+    std::size_t written = 0;
+};
+
 // One build of the scanner: the same code for every instruction set, only
 // the step that turns 16 or 32 bytes into bit masks differs.
 struct Kernel {
@@ -24,9 +29,13 @@ struct Kernel {
     // cuts) or when out is full. Gives how many went into out.
     std::size_t (*records)(Position& at, std::span<Record> out, const CodeIndex& codes);
 
-    // Copies the ASCII bytes at in's start to out in whole blocks of 16, as
-    // far as both reach; gives how many.
-    std::size_t (*asciiBytes)(const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize);
+    // Decodes the UTF-8 at in's start as far as it is ASCII or two-byte
+    // sequences (lead 0xC2-0xDF) and both reach: an ASCII byte to itself, a
+    // sequence to pairs[(lead - 0xC2) << 6 | (next & 0x3F)]. Stops at
+    // anything else. Bytes of out past what it gives, within outSize, may be
+    // written too.
+    Decoded (*utf8Pairs)(const unsigned char* in, std::size_t inSize, char* out, std::size_t outSize,
+                         const unsigned char* pairs);
 
     // The same for UTF-16 units below 0x80, each to its byte, in blocks of
     // 16 units; gives how many units.
@@ -35,7 +44,7 @@ struct Kernel {
 
     // Whether a byte above 0x7F stands among size bytes at in. Runs over
     // every read of a file whose encoding is still open, so it branches once
-    // per 128 bytes.
+    // per 512 bytes.
     bool (*anyHigh)(const unsigned char* in, std::size_t size);
 };
 

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -80,13 +81,11 @@ std::uint64_t prefixXor(std::uint64_t bits)
     return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
-bool ascii16(const unsigned char* in, char* out)
+unsigned asciiPrefix16(const unsigned char* in, char* out)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    if (!_mm_testz_si128(v, _mm_set1_epi8(static_cast<char>(0x80))))
-        return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    return true;
+    return static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(v)) | 0x10000u));
 }
 
 bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
@@ -101,11 +100,16 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
-bool high128(const unsigned char* in)
+bool high512(const unsigned char* in)
 {
-    const auto at = [in](int i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)); };
-    const __m256i seen = _mm256_or_si256(_mm256_or_si256(at(0), at(32)), _mm256_or_si256(at(64), at(96)));
-    return _mm256_movemask_epi8(seen) != 0;
+    const auto at = [in](int i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i)); };
+    __m256i even = at(0);
+    __m256i odd = at(1);
+    for (int i = 2; i < 16; i += 2) {
+        even = _mm256_or_si256(even, at(i));
+        odd = _mm256_or_si256(odd, at(i + 1));
+    }
+    return !_mm256_testz_si256(_mm256_or_si256(even, odd), _mm256_set1_epi8(static_cast<char>(0x80)));
 }
 
 #include "generic.inc"
@@ -113,7 +117,7 @@ bool high128(const unsigned char* in)
 }  // namespace
 }  // namespace avx2
 
-extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::asciiBytes, avx2::asciiUnits, avx2::anyHigh};
+extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::utf8Pairs, avx2::asciiUnits, avx2::anyHigh};
 
 }  // namespace wsadnik::scan
 

@@ -51,15 +51,14 @@ Fine fine(const char* at)
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
-bool ascii16(const unsigned char* in, char* out)
+unsigned asciiPrefix16(const unsigned char* in, char* out)
 {
-    for (int i = 0; i < 16; ++i) {
-        if (in[i] >= 0x80)
-            return false;
+    unsigned n = 0;
+    while (n < 16 && in[n] < 0x80) {
+        out[n] = static_cast<char>(in[n]);
+        ++n;
     }
-    for (int i = 0; i < 16; ++i)
-        out[i] = static_cast<char>(in[i]);
-    return true;
+    return n;
 }
 
 bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
@@ -75,10 +74,10 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
-bool high128(const unsigned char* in)
+bool high512(const unsigned char* in)
 {
     std::uint64_t seen = 0;
-    for (int i = 0; i < 128; i += 8) {
+    for (int i = 0; i < 512; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, in + i, 8);
         seen |= word;
@@ -91,7 +90,7 @@ bool high128(const unsigned char* in)
 }  // namespace
 }  // namespace scalar
 
-extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::asciiBytes, scalar::asciiUnits,
+extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::utf8Pairs, scalar::asciiUnits,
                                   scalar::anyHigh};
 
 }  // namespace wsadnik::scan

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -59,13 +60,11 @@ Fine fine(const char* at)
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
-bool ascii16(const unsigned char* in, char* out)
+unsigned asciiPrefix16(const unsigned char* in, char* out)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    if (_mm_movemask_epi8(v) != 0)
-        return false;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    return true;
+    return static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(v)) | 0x10000u));
 }
 
 bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
@@ -83,12 +82,16 @@ bool asciiUnits16(const unsigned char* in, char* out, bool bigEndian)
     return true;
 }
 
-bool high128(const unsigned char* in)
+bool high512(const unsigned char* in)
 {
-    __m128i seen = _mm_setzero_si128();
-    for (int i = 0; i < 128; i += 16)
-        seen = _mm_or_si128(seen, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    return _mm_movemask_epi8(seen) != 0;
+    __m128i seen[4];
+    for (int i = 0; i < 4; ++i)
+        seen[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * i));
+    for (int at = 64; at < 512; at += 64) {
+        for (int i = 0; i < 4; ++i)
+            seen[i] = _mm_or_si128(seen[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 16 * i)));
+    }
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(seen[0], seen[1]), _mm_or_si128(seen[2], seen[3]))) != 0;
 }
 
 #include "generic.inc"
@@ -96,7 +99,7 @@ bool high128(const unsigned char* in)
 }  // namespace
 }  // namespace sse2
 
-extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::asciiBytes, sse2::asciiUnits, sse2::anyHigh};
+extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::utf8Pairs, sse2::asciiUnits, sse2::anyHigh};
 
 }  // namespace wsadnik::scan
 #endif
