@@ -39,7 +39,7 @@ struct PartsResult {
 // that is not plainly well formed on its own (a record over its end, a
 // fault, a Ctrl-Z, a line too long to find its end) gives the whole file
 // up before anything of that part is written: the one-thread reading then
-// tells the fault as ever. writers (created, header written) and points are
+// tells the fault with its line and item. writers (created, header written) and points are
 // in codes' order; points are only valid when Done.
 PartsResult convertInParts(platform::InputFile& file, const FileText& text,
                            std::span<const PointKind* const> kinds, std::string_view caseSuffix,
