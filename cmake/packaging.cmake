@@ -118,7 +118,8 @@ wsadnik_licences_install(${WSADNIK_PACKAGE_ROOT}/LICENSES)
 if(WIN32)
     set(WSADNIK_START_TEXT "Proszę najpierw wypakować całe archiwum do folderu, w którym wolno\n\
 zapisywać (np. Dokumenty), a potem uruchomić wsadnik.exe dwukrotnym\n\
-kliknięciem. Program uruchomiony z wnętrza pliku ZIP nie zapisze wyników.")
+kliknięciem. Uruchomiony z wnętrza pliku ZIP nie znajdzie swoich bibliotek\n\
+ani folderów load i wsad.")
 else()
     set(WSADNIK_START_TEXT "Uruchomienie: ./wsadnik; ./wsadnik.sh --menu dodaje program do menu.")
 endif()
