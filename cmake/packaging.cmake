@@ -55,12 +55,82 @@ if(WIN32)
     endif()
 endif()
 
+# The licences of all of the above: for each program and library, ours and
+# what the toolchain and Qt put into it.
+include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    function(wsadnik_toolchain_files out)
+        set(files)
+        foreach(name ${ARGN})
+            execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+                            OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+            list(APPEND files ${found})
+        endforeach()
+        set(${out} ${files} PARENT_SCOPE)
+    endfunction()
+    # Every program gets the start files and the compiler's own runtime.
+    if(WIN32)
+        wsadnik_toolchain_files(program_parts crt2.o libgcc.a)
+        wsadnik_toolchain_files(library_parts dllcrt2.o libgcc.a)
+    else()
+        wsadnik_toolchain_files(program_parts crt1.o libgcc.a)
+    endif()
+    # The converter takes the C++ library, and in a static build the C
+    # library, into itself (tools/CMakeLists.txt).
+    get_target_property(convert_links wsadnik-convert LINK_OPTIONS)
+    set(convert_parts ${program_parts})
+    if(convert_links MATCHES "-static-libstdc\\+\\+|-static(;|$)")
+        wsadnik_toolchain_files(libstdcxx libstdc++.a)
+        list(APPEND convert_parts ${libstdcxx})
+    endif()
+    if(convert_links MATCHES "-static(;|$)")
+        wsadnik_toolchain_files(libc libc.a)
+        list(APPEND convert_parts ${libc})
+    endif()
+
+    if(TARGET wsadnik)
+        wsadnik_ships(wsadnik${CMAKE_EXECUTABLE_SUFFIX} OURS QT FROM ${program_parts})
+    endif()
+    wsadnik_ships(wsadnik-convert${CMAKE_EXECUTABLE_SUFFIX} OURS FROM ${convert_parts})
+    if(WIN32 AND TARGET wsadnik)
+        foreach(target Qt6::Core Qt6::Gui Qt6::Widgets Qt6::QWindowsIntegrationPlugin
+                       Qt6::QWindowsVistaStylePlugin)
+            if(TARGET ${target})
+                get_target_property(location ${target} LOCATION)
+                get_filename_component(name ${location} NAME)
+                if(target STREQUAL Qt6::QWindowsIntegrationPlugin)
+                    set(name platforms/${name})
+                elseif(target STREQUAL Qt6::QWindowsVistaStylePlugin)
+                    set(name styles/${name})
+                endif()
+                wsadnik_ships(${name} QT FROM ${library_parts})
+            endif()
+        endforeach()
+    endif()
+    foreach(dll IN LISTS WSADNIK_RUNTIME_DLLS)
+        get_filename_component(name ${dll} NAME)
+        wsadnik_ships(${name} FROM ${dll})
+    endforeach()
+endif()
+wsadnik_licences_install(${WSADNIK_PACKAGE_ROOT}/LICENSES)
+
+# A few lines for whoever opens the folder first, in the system's editor.
+if(WIN32)
+    set(WSADNIK_START_TEXT "Proszę najpierw wypakować całe archiwum do folderu, w którym wolno\n\
+zapisywać (np. Dokumenty), a potem uruchomić wsadnik.exe dwukrotnym\n\
+kliknięciem. Uruchomiony z wnętrza pliku ZIP nie znajdzie swoich bibliotek\n\
+ani folderów load i wsad.")
+else()
+    set(WSADNIK_START_TEXT "Uruchomienie: ./wsadnik; ./wsadnik.sh --menu dodaje program do menu.")
+endif()
+wsadnik_user_text(${PROJECT_SOURCE_DIR}/packaging/CZYTAJ.txt ${CMAKE_BINARY_DIR}/CZYTAJ.txt)
+install(FILES ${CMAKE_BINARY_DIR}/CZYTAJ.txt DESTINATION ${WSADNIK_PACKAGE_ROOT})
+
 # An empty wsad/ has to exist in the archive too: the run does not create it.
 set(WSADNIK_EMPTY_WSAD ${CMAKE_BINARY_DIR}/package-skeleton/wsad)
 file(MAKE_DIRECTORY ${WSADNIK_EMPTY_WSAD})
 install(DIRECTORY ${WSADNIK_EMPTY_WSAD} DESTINATION ${WSADNIK_PACKAGE_ROOT})
 install(FILES samples/punkty.txt DESTINATION ${WSADNIK_PACKAGE_ROOT}/load)
-install(FILES README.md DESTINATION ${WSADNIK_PACKAGE_ROOT})
 
 # The Polish user guide, one HTML file with its pictures inside: it opens with
 # a double-click in any browser, and its letters are right on every system.

@@ -228,7 +228,7 @@ TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
         const std::string before = readFile(app.batch("woda.wsd"));
         const RunResult run = convert(app, app.write("bad.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
-        // The first line exactly as ever; the second says where and what.
+        // The first line is the message itself; the second says where and what.
         EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawny format pliku!\nWiersz " + std::to_string(c.line)
                                                          + ", element " + std::to_string(c.item) + ": "
                                                          + kProblemText.at(c.problem)});

@@ -14,7 +14,7 @@ class QStringListModel;
 namespace wsadnik::platform {
 
 // The desktop's own colour behind the windows: the system colour on Windows;
-// other desktops have none, so the classic desktop blue stands in.
+// other desktops have none, so the Windows default desktop blue stands in.
 QColor desktopColour();
 
 // The drives of the desktop: drive letters on Windows, the root and the
