@@ -174,11 +174,11 @@ std::string skippedNote(std::string_view start, const SkippedRecords& skipped)
 {
     std::string note(start);
     note += std::to_string(skipped.count);
-    note += "; pierwszy w ";
     if (skipped.firstLine == skipped.lastLine)
-        note += "wierszu " + std::to_string(skipped.firstLine);
+        note += "; pierwszy w wierszu " + std::to_string(skipped.firstLine);
     else
-        note += "wierszach " + std::to_string(skipped.firstLine) + "\u2013" + std::to_string(skipped.lastLine);
+        note += "; pierwszy w wierszach " + std::to_string(skipped.firstLine) + "\u2013"
+            + std::to_string(skipped.lastLine);
     note += ": ";
     for (std::size_t i = 0; i < skipped.items.size(); ++i) {
         if (i != 0)

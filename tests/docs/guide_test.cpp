@@ -53,6 +53,21 @@ constexpr ProgramText kProgramTexts[] = {
     {"Błąd odczytu pliku …", "src/conversion/run.cpp", kBoth},
     {"Nie można utworzyć pliku …", "src/conversion/run.cpp", kBoth},
     {"Błąd zapisu pliku …", "src/conversion/run.cpp", kBoth},
+    // Records of no kind, and what a file's first lines show of its shape.
+    {"Pominięto rekordów z nieznanym kodem rodzaju: …; pierwszy w wierszu …: …", "src/conversion/run.cpp", kBoth},
+    {"Rekordy z nieznanym kodem rodzaju: …; pierwszy w wierszu …: …", "src/conversion/run.cpp", kBoth},
+    {"Wiersz … ma wartości rozdzielone średnikami (plik CSV z arkusza zapisany z polskimi ustawieniami). "
+     "Proszę zapisać plik z przecinkami między wartościami i kropką jako znakiem dziesiętnym.",
+     "src/conversion/shape.cpp", kBoth},
+    {"Wiersz … ma liczby z przecinkiem dziesiętnym, więc więcej niż pięć elementów. Proszę zapisać liczby "
+     "z kropką jako znakiem dziesiętnym.",
+     "src/conversion/shape.cpp", kBoth},
+    {"Wiersz … kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę usunąć "
+     "przecinek z końca wierszy.",
+     "src/conversion/shape.cpp", kBoth},
+    {"Wiersz … ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić wartości przecinkami.",
+     "src/conversion/shape.cpp", kBoth},
+    {"Wiersz … zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.", "src/conversion/shape.cpp", kBoth},
     // The windows' own.
     {"Proszę wypełnić pola obowiązkowe", "src/casedata/ladowacz.cpp", kBoth},
     {"Proszę wypełnić pole KERG", "src/casedata/ladowacz.cpp", kBoth},
@@ -95,23 +110,6 @@ constexpr ProgramText kProgramTexts[] = {
     {"Zamknij", "src/windows/picker.cpp", kNowhere},
     {"Tak", "src/platform/qt/messagebox.cpp", kNowhere},
     {"Nie", "src/platform/qt/messagebox.cpp", kNowhere},
-};
-
-// Texts the documents describe ahead of the program that will show them: each
-// must be in the guide and in no source yet. Once the program has it, it
-// moves to the table above with its source file.
-constexpr std::string_view kComing[] = {
-    "Pominięto rekordów z nieznanym kodem rodzaju: …; pierwszy w wierszu …: …",
-    "Wiersz 1 ma wartości rozdzielone średnikami (plik CSV z arkusza zapisany z polskimi "
-    "ustawieniami). Proszę zapisać plik z przecinkami między wartościami i kropką jako znakiem "
-    "dziesiętnym.",
-    "Wiersz 1 ma liczby z przecinkiem dziesiętnym, więc więcej niż pięć elementów. Proszę "
-    "zapisać liczby z kropką jako znakiem dziesiętnym.",
-    "Wiersz 1 kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę "
-    "usunąć przecinek z końca wierszy.",
-    "Wiersz 1 ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić wartości "
-    "przecinkami.",
-    "Wiersz 1 zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.",
 };
 
 // Windows' own words, which the guide may quote: they are no program's.
@@ -276,7 +274,6 @@ std::vector<std::string> guideQuotes(const std::string& text)
 bool inProgramTexts(const std::string& quote)
 {
     return std::ranges::any_of(kProgramTexts, [&](const ProgramText& row) { return standsFor(quote, row.text); })
-        || std::ranges::any_of(kComing, [&](std::string_view text) { return standsFor(quote, text); })
         || std::ranges::find(kWindowsTexts, quote) != std::end(kWindowsTexts);
 }
 
@@ -309,8 +306,6 @@ TEST(Guide, AndTheMessagesPageQuoteEveryMessage)
             EXPECT_TRUE(anyStandsFor(inFormats, row.text)) << "docs/formats.md does not quote \"" << row.text << "\"";
         }
     }
-    for (std::string_view text : kComing)
-        EXPECT_TRUE(anyStandsFor(inGuide, text)) << "the guide does not quote „" << text << "”";
 }
 
 TEST(Guide, TextsAreStillThoseOfTheProgram)
@@ -322,28 +317,6 @@ TEST(Guide, TextsAreStillThoseOfTheProgram)
         for (const std::string& piece : pieces(row.text))
             EXPECT_NE(said.find(piece), std::string::npos)
                 << row.source << " no longer says \"" << piece << "\" (of \"" << row.text << "\")";
-    }
-}
-
-TEST(Guide, TextsToComeAreNotYetInTheProgram)
-{
-    std::string said;
-    for (const char* folder : {"/src", "/tools"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(kSource + folder)) {
-            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
-                said += literals(readFile(entry.path()));
-        }
-    }
-    for (std::string_view text : kComing) {
-        // The program fills in the line numbers.
-        const std::string fixed = std::regex_replace(std::string(text), std::regex("[0-9]+"), "…");
-        for (const std::string& piece : pieces(fixed)) {
-            if (piece.size() >= 12) {
-                EXPECT_EQ(said.find(piece), std::string::npos)
-                    << "the program now says \"" << piece << "\": move \"" << text
-                    << "\" to kProgramTexts with its source file";
-            }
-        }
     }
 }
 
