@@ -1,6 +1,7 @@
 #include "codepage.h"
 
 #include "block.h"
+#include "format.h"
 #include "scan/kernel.h"
 #include "windows1250.h"
 
@@ -197,7 +198,6 @@ void decodeUtf16(const Inverse& map, bool bigEndian, const unsigned char*& in,
     out = o;
 }
 
-constexpr unsigned char kCtrlZ = 0x1A;
 
 // Unmarked text guessed to be Windows-1250, passed on as it is, while it is
 // ASCII so far: its first byte above 0x7F either breaks UTF-8, confirming

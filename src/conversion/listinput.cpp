@@ -1,6 +1,6 @@
 #include "listinput.h"
 
-#include "codepage.h"
+#include "byteclass.h"
 #include "scan/kernel.h"
 
 #include <algorithm>
@@ -9,48 +9,35 @@ namespace wsadnik {
 
 namespace {
 
-enum ByteClass : unsigned char { kText, kStop, kSemicolon, kControl, kUndefined };
+// What the byte does to an item being read: nothing (text), end it, or mark
+// a fault of its content.
+enum class Read : unsigned char { Text, Stop, Fault };
 
-constexpr unsigned char kCtrlZ = 0x1A;
-
-struct ClassTable {
-    std::array<ByteClass, 256> of{};
+struct ReadTable {
+    std::array<Read, 256> of{};
 };
 
-constexpr ClassTable makeTable(char delimiter)
+// The item ends at its delimiter (a comma, or for a quoted item its closing
+// quote), at a line end and at a Ctrl-Z.
+constexpr ReadTable makeTable(ByteClass delimiter)
 {
-    ClassTable table;
-    for (int b = 0; b < 256; ++b) {
-        ByteClass c = kText;
-        if ((b < 0x20 && b != '\t') || b == 0x7F)
-            c = kControl;
-        else if (b == ';')
-            c = kSemicolon;
-        else if (isUndefinedInWindows1250(static_cast<unsigned char>(b)))
-            c = kUndefined;
-        if (b == delimiter || b == '\r' || b == '\n' || b == kCtrlZ)
-            c = kStop;
-        table.of[static_cast<std::size_t>(b)] = c;
+    ReadTable table;
+    for (unsigned b = 0; b < 256; ++b) {
+        const ByteClass c = wsadnik::classOf(static_cast<unsigned char>(b));
+        Read read = contentProblem(c) == FormatProblem::None ? Read::Text : Read::Fault;
+        if (c == delimiter || c == ByteClass::LineFeed || c == ByteClass::CarriageReturn || b == kCtrlZ)
+            read = Read::Stop;
+        table.of[b] = read;
     }
     return table;
 }
 
-constexpr ClassTable kPlain = makeTable(',');
-constexpr ClassTable kQuoted = makeTable('"');
+constexpr ReadTable kPlain = makeTable(ByteClass::Comma);
+constexpr ReadTable kQuoted = makeTable(ByteClass::Quote);
 
-FormatProblem problemOf(ByteClass c)
-{
-    switch (c) {
-    case kSemicolon: return FormatProblem::Semicolon;
-    case kControl: return FormatProblem::ControlCharacter;
-    case kUndefined: return FormatProblem::NotWindows1250;
-    default: return FormatProblem::None;
-    }
-}
+bool isBlankByte(char c) { return isBlank(classOf(static_cast<unsigned char>(c))); }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-ByteClass classOf(const ClassTable& table, const char* p)
+Read readOf(const ReadTable& table, const char* p)
 {
     return table.of[static_cast<unsigned char>(*p)];
 }
@@ -178,16 +165,16 @@ bool ListInputReader::readItem(std::size_t slot)
 // marks what its content holds. At the end of the input m_pos stands at m_end.
 bool ListInputReader::scanItem(std::size_t slot, bool quoted)
 {
-    const ClassTable& table = quoted ? kQuoted : kPlain;
+    const ReadTable& table = quoted ? kQuoted : kPlain;
     const char* start = m_pos;
     for (;;) {
         const char* p = start;
         for (;;) {
-            while (p < m_end && classOf(table, p) == kText)
+            while (p < m_end && readOf(table, p) == Read::Text)
                 ++p;
-            if (p == m_end || classOf(table, p) == kStop)
+            if (p == m_end || readOf(table, p) == Read::Stop)
                 break;
-            noteFault(slot, problemOf(classOf(table, p)));
+            noteFault(slot, contentProblem(wsadnik::classOf(static_cast<unsigned char>(*p))));
             ++p;
         }
         const bool cut = p == m_end;
@@ -216,7 +203,7 @@ bool ListInputReader::readPlain(std::size_t slot)
         return false;
     settleAside(slot);
     std::string_view& item = m_items[slot];
-    while (!item.empty() && isBlank(item.back()))
+    while (!item.empty() && isBlankByte(item.back()))
         item.remove_suffix(1);
     m_filled = slot + 1;
     return afterItem(peek());
@@ -264,7 +251,7 @@ bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end,
     if (m_partialSlot != slot && !cut) {
         if (size > kMaxItemBytes) {
             const char* last = end;
-            while (!quoted && last > begin && isBlank(last[-1]))
+            while (!quoted && last > begin && isBlankByte(last[-1]))
                 --last;
             if (static_cast<std::size_t>(last - begin) > kMaxItemBytes)
                 return fail(FormatProblem::ItemTooLong);
@@ -283,7 +270,7 @@ bool ListInputReader::keep(std::size_t slot, const char* begin, const char* end,
         return true;
     }
     aside.append(begin, room);
-    if (quoted || !std::all_of(begin + room, end, isBlank))
+    if (quoted || !std::all_of(begin + room, end, isBlankByte))
         return fail(FormatProblem::ItemTooLong);
     return true;
 }
@@ -350,7 +337,7 @@ void ListInputReader::skipBlanks()
     for (;;) {
         if (m_pos == m_end && !refill())
             return;
-        while (m_pos < m_end && isBlank(*m_pos))
+        while (m_pos < m_end && isBlankByte(*m_pos))
             ++m_pos;
         if (m_pos < m_end)
             return;

@@ -3,6 +3,7 @@
 #include "block.h"
 #include "bytesource.h"
 #include "codeindex.h"
+#include "format.h"
 #include "run.h"
 #include "scan/record.h"
 

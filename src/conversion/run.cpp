@@ -2,6 +2,7 @@
 
 #include "batchwriter.h"
 #include "block.h"
+#include "byteclass.h"
 #include "codeindex.h"
 #include "codepage.h"
 #include "files.h"
@@ -256,10 +257,7 @@ bool fitsBatchField(std::string_view text)
     const std::optional<std::string> bytes = toWindows1250(text);
     if (!bytes)
         return false;
-    return std::ranges::none_of(*bytes, [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F || c == ';';
-    });
+    return std::ranges::all_of(*bytes, [](char c) { return fitsBatchField(static_cast<unsigned char>(c)); });
 }
 
 ConversionResult ConvertPointFile(const std::string& inputPath, const PointKind& kind,

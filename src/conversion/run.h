@@ -1,5 +1,6 @@
 #pragma once
 
+#include "format.h"
 #include "kinds.h"
 
 #include <array>
@@ -25,17 +26,6 @@ enum class FailureCause {
     BadCaseData,         // case data that the batch format cannot carry
 };
 
-enum class FormatProblem {
-    None,
-    EndInsideRecord,      // the item count is not a multiple of five
-    Semicolon,            // would shift the columns
-    ControlCharacter,     // would break or inject a line
-    NotWindows1250,       // a character the batch file cannot hold
-    UnclosedQuote,
-    TextAfterQuote,
-    ItemTooLong,
-    RecordOfNoKind,       // refused only when asked to be strict
-};
 
 // The records whose kind code is no kind's: never written, but counted, and
 // the first one kept to show, so that a file read out of step with its lines
@@ -65,9 +55,6 @@ struct ConversionResult {
     std::vector<std::uint64_t> points;  // when saved: records written, per kind asked
     SkippedRecords skipped;             // when saved, or refused as strict
 };
-
-// Longest item the run accepts; keeps memory flat whatever the input.
-inline constexpr std::size_t kMaxItemBytes = 64 * 1024;
 
 // Converts one point file into the batch file of one kind inside
 // applicationFolder/wsad and tells the user the outcome. caseSuffix is UTF-8:

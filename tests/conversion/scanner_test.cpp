@@ -200,6 +200,29 @@ TEST(Scanner, EveryKernelLeavesFaultsAndOddLinesToTheRules)
     }
 }
 
+// Every byte value in every place a byte can stand in a record, in blocks
+// that are otherwise plain and in ones with blanks and quotes, so that each
+// kernel's masks classify all 256 as the rules do.
+TEST(Scanner, EveryKernelReadsEveryByteAsTheRulesSay)
+{
+    for (unsigned value = 0; value < 256; ++value) {
+        const std::string b(1, static_cast<char>(value));
+        SCOPED_TRACE(testing::Message() << "byte " << value);
+        std::string file;
+        for (int copy = 0; copy < 2; ++copy) {
+            // The byte bare and quoted in each item, as the kind code, and
+            // beside line ends and separators, past a block's edge the
+            // second time.
+            file += "1,2,3,4,W\r\n" + b + "1,2,3,4,W\r\n1" + b + ",2,3,4,W\n";
+            file += "1,2,3,4," + b + "\r\n1,2,3,4,W" + b + "\n\"" + b + "\",2,3,4,W\r\n";
+            file += " 1 , \"2" + b + "\" ,3,4, W \n1,2,3,4,\"" + b + "W\"\r\n" + b + "\r\n1,2,3,4,w\n";
+            file += std::string(37 + copy * 5, ' ') + "\n";
+        }
+        checkEveryKernel(file);
+        checkEveryKernel("\xEF\xBB\xBF" + file);
+    }
+}
+
 TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
 {
     // A line of one record with no fault never goes to the general rules:

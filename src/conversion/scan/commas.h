@@ -1,8 +1,10 @@
 #pragma once
 
+#include "targets.h"
+
 #include <cstddef>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef WSADNIK_SSE2_KERNEL
 #include <emmintrin.h>
 #endif
 
@@ -14,7 +16,7 @@ namespace wsadnik::scan {
 // whole program is built for.
 inline void copyTurningCommas(char* to, const char* from, std::size_t size)
 {
-#if defined(__SSE2__) || defined(_M_X64)
+#ifdef WSADNIK_SSE2_KERNEL
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i step = _mm_set1_epi8(';' - ',');
     for (std::size_t done = 0; done < size; done += 16) {

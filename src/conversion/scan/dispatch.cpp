@@ -1,4 +1,5 @@
 #include "kernel.h"
+#include "targets.h"
 
 #include <array>
 #include <atomic>
@@ -9,11 +10,10 @@
 namespace wsadnik::scan {
 
 extern const Kernel kScalarKernel;
-#if defined(__x86_64__) || defined(_M_X64)
+#ifdef WSADNIK_SSE2_KERNEL
 extern const Kernel kSse2Kernel;
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define WSADNIK_AVX2_KERNEL 1
+#ifdef WSADNIK_AVX2_KERNEL
 extern const Kernel kAvx2Kernel;
 #endif
 
@@ -23,8 +23,7 @@ bool runsAvx2()
 {
 #ifdef WSADNIK_AVX2_KERNEL
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-        && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+    return WSADNIK_RUNS_AVX2();
 #else
     return false;
 #endif
@@ -34,7 +33,7 @@ bool runsAvx2()
 std::vector<const Kernel*> runnable()
 {
     std::vector<const Kernel*> list{&kScalarKernel};
-#if defined(__x86_64__) || defined(_M_X64)
+#ifdef WSADNIK_SSE2_KERNEL
     list.push_back(&kSse2Kernel);
 #endif
 #ifdef WSADNIK_AVX2_KERNEL

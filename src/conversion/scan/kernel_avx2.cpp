@@ -1,27 +1,27 @@
 // The kernel for processors with AVX2, BMI, POPCNT and carry-less multiply
-// (x86-64 since 2013): masks in half the steps, quoted regions in one.
+// (x86-64 since 2013): masks in half the steps, the bytes that need a look
+// by a byte shuffle, quoted regions in one step.
+#include "targets.h"
+
+#ifdef WSADNIK_AVX2_KERNEL
+#include "byteclass.h"
 #include "codeindex.h"
-#include "codepage.h"
+#include "format.h"
 #include "kernel.h"
-#include "kinds.h"
-#include "run.h"
 #include "steps.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt,pclmul"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,popcnt,pclmul")
-#endif
+WSADNIK_AVX2_BEGIN
 
 namespace wsadnik::scan {
 namespace avx2 {
@@ -37,12 +37,27 @@ inline __m256i equal(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set
 
 inline __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
 
+inline __m256i table(const std::array<std::uint8_t, 16>& nibbles)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
+}
+
+// Zero where a byte needs no look: its low and high nibble's classes share
+// no bit.
+inline __m256i lookClasses(__m256i v)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(table(kNeedsALook.low), _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(table(kNeedsALook.high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+}
+
 // Signed, one added: bytes up to 0x22 (control bytes, blank, "!", quote)
-// count, DEL and the upper half too; CRs go apart.
-inline __m256i stopBytes(__m256i v, __m256i cr)
+// count, DEL and the upper half too; line ends go apart.
+inline __m256i maybeBytes(__m256i v, __m256i lineEnds)
 {
     return _mm256_or_si256(
-        _mm256_andnot_si256(cr, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
+        _mm256_andnot_si256(lineEnds, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
         equal(v, ';'));
 }
 
@@ -50,13 +65,15 @@ Coarse coarse(const char* at)
 {
     const __m256i a = load(at);
     const __m256i b = load(at + 32);
-    Coarse m;
-    m.lf = bits(equal(a, '\n'), equal(b, '\n'));
-    m.comma = bits(equal(a, ','), equal(b, ','));
+    const __m256i lfA = equal(a, '\n');
+    const __m256i lfB = equal(b, '\n');
     const __m256i crA = equal(a, '\r');
     const __m256i crB = equal(b, '\r');
+    Coarse m;
+    m.lf = bits(lfA, lfB);
+    m.comma = bits(equal(a, ','), equal(b, ','));
     m.cr = bits(crA, crB);
-    m.stop = bits(stopBytes(a, crA), stopBytes(b, crB));
+    m.maybe = bits(maybeBytes(a, _mm256_or_si256(lfA, crA)), maybeBytes(b, _mm256_or_si256(lfB, crB)));
     return m;
 }
 
@@ -69,6 +86,7 @@ Fine fine(const char* at)
     Fine m;
     m.quote = bits(equal(a, '"'), equal(b, '"'));
     m.blank = bits(blankBytes(a), blankBytes(b));
+    m.look = ~bits(lookClasses(a), lookClasses(b));
     return m;
 }
 
@@ -112,6 +130,8 @@ bool high512(const unsigned char* in)
     return !_mm256_testz_si256(_mm256_or_si256(even, odd), _mm256_set1_epi8(static_cast<char>(0x80)));
 }
 
+inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>(_tzcnt_u64(bits)); }
+
 #include "generic.inc"
 
 }  // namespace
@@ -121,9 +141,5 @@ extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::utf8Pairs, avx2::as
 
 }  // namespace wsadnik::scan
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+WSADNIK_AVX2_END
 #endif

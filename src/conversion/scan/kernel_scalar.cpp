@@ -1,21 +1,30 @@
 // The kernel every target builds, in plain C++: the reference the others
 // are held to, and the one a processor without a known kernel runs.
+#include "byteclass.h"
 #include "codeindex.h"
-#include "codepage.h"
+#include "format.h"
 #include "kernel.h"
-#include "kinds.h"
-#include "run.h"
 #include "steps.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace wsadnik::scan {
 namespace scalar {
 namespace {
+
+constexpr std::array<bool, 256> kLook = [] {
+    std::array<bool, 256> look{};
+    for (unsigned b = 0; b < 256; ++b)
+        look[b] = needsALook(static_cast<unsigned char>(b));
+    return look;
+}();
 
 Coarse coarse(const char* at)
 {
@@ -30,7 +39,7 @@ Coarse coarse(const char* at)
         else if (b == '\r')
             m.cr |= bit;
         else if (b <= '"' || b >= 0x7F || b == ';')
-            m.stop |= bit;
+            m.maybe |= bit;
     }
     return m;
 }
@@ -39,12 +48,14 @@ Fine fine(const char* at)
 {
     Fine m;
     for (unsigned i = 0; i < 64; ++i) {
-        const auto b = static_cast<unsigned char>(at[i]);
+        const ByteClass c = classOf(static_cast<unsigned char>(at[i]));
         const std::uint64_t bit = std::uint64_t{1} << i;
-        if (b == '"')
+        if (c == ByteClass::Quote)
             m.quote |= bit;
-        else if (b == ' ' || b == '\t')
+        else if (isBlank(c))
             m.blank |= bit;
+        if (kLook[static_cast<unsigned char>(at[i])])
+            m.look |= bit;
     }
     return m;
 }
@@ -84,6 +95,8 @@ bool high512(const unsigned char* in)
     }
     return (seen & 0x8080808080808080u) != 0;
 }
+
+inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>(std::countr_zero(bits)); }
 
 #include "generic.inc"
 

@@ -1,18 +1,22 @@
 // The kernel every x86-64 runs.
+#include "targets.h"
+
+#ifdef WSADNIK_SSE2_KERNEL
+#include "byteclass.h"
 #include "codeindex.h"
-#include "codepage.h"
+#include "format.h"
 #include "kernel.h"
-#include "kinds.h"
-#include "run.h"
 #include "steps.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
-#if defined(__x86_64__) || defined(_M_X64)
 #include <emmintrin.h>
 
 namespace wsadnik::scan {
@@ -28,21 +32,35 @@ inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8
 
 inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
+// Without a byte shuffle, the bytes that need a look by compares: those up
+// to the quote but "!", CR and LF; ";", DEL and the five holes of the code
+// page.
+inline __m128i lookBytes(__m128i v)
+{
+    const __m128i upToQuote = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
+    const __m128i structural = _mm_or_si128(_mm_or_si128(equal(v, '!'), equal(v, '\n')), equal(v, '\r'));
+    __m128i look = _mm_andnot_si128(structural, upToQuote);
+    for (const char c : {';', '\x7F', '\x81', '\x83', '\x88', '\x90', '\x98'})
+        look = _mm_or_si128(look, equal(v, c));
+    return look;
+}
+
 Coarse coarse(const char* at)
 {
     Coarse m;
     for (int i = 0; i < 4; ++i) {
         const __m128i v = load(at + 16 * i);
-        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
-        // quote) count, DEL and the upper half too; CRs go apart.
+        const __m128i lf = equal(v, '\n');
         const __m128i cr = equal(v, '\r');
-        const __m128i stop = _mm_or_si128(
-            _mm_andnot_si128(cr, _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24))),
+        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
+        // quote) count, DEL and the upper half too; line ends go apart.
+        const __m128i maybe = _mm_or_si128(
+            _mm_andnot_si128(_mm_or_si128(lf, cr), _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24))),
             equal(v, ';'));
-        m.lf |= bits(equal(v, '\n'), i);
+        m.lf |= bits(lf, i);
         m.cr |= bits(cr, i);
         m.comma |= bits(equal(v, ','), i);
-        m.stop |= bits(stop, i);
+        m.maybe |= bits(maybe, i);
     }
     return m;
 }
@@ -54,6 +72,7 @@ Fine fine(const char* at)
         const __m128i v = load(at + 16 * i);
         m.quote |= bits(equal(v, '"'), i);
         m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
+        m.look |= bits(lookBytes(v), i);
     }
     return m;
 }
@@ -93,6 +112,8 @@ bool high512(const unsigned char* in)
     }
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(seen[0], seen[1]), _mm_or_si128(seen[2], seen[3]))) != 0;
 }
+
+inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>(std::countr_zero(bits)); }
 
 #include "generic.inc"
 

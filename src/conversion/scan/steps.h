@@ -9,14 +9,18 @@ struct Coarse {
     std::uint64_t lf = 0;
     std::uint64_t comma = 0;
     std::uint64_t cr = 0;
-    // Every byte but text, commas, CRs and line feeds: control bytes,
-    // blank, "!", quote, ";", DEL and the upper half.
-    std::uint64_t stop = 0;
+    // A superset of the bytes that need a look, cheap to tell: control
+    // bytes, blank, "!", quote, ";", DEL and the upper half. A block without
+    // them is text, commas and line ends.
+    std::uint64_t maybe = 0;
 };
 
 struct Fine {
     std::uint64_t quote = 0;
     std::uint64_t blank = 0;  // blanks and tabs
+    // Exactly the bytes that need a look (needsALook): blanks, quotes and
+    // every fault of an item's content.
+    std::uint64_t look = 0;
 };
 
 // Each bit the XOR of those at or below it, in six steps: for kernels
