@@ -139,9 +139,9 @@ public:
     {
         QDir(m_dir.path()).mkpath("load");
         QDir(m_dir.path()).mkpath("wsad");
-        platform::setApplicationFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
+        platform::setAppFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
     }
-    ~AppFolder() { platform::setApplicationFolderForTests({}); }
+    ~AppFolder() { platform::setAppFolderForTests({}); }
 
     QString path(const QString& relative = {}) const
     {
