@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "forms.h"
 #include "geometry.h"
+#include "systemframe.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,27 +51,17 @@ struct Measured {
 Measured measure(Form* window)
 {
     const qreal scale = window->devicePixelRatio();
-    const QMargins frame = desktopFrame(window);
+    const QMargins frame = windowFrame(window);
     auto* bar = window->findChild<QMenuBar*>();
     const int menuBar = bar ? qRound(bar->height() * scale) : 0;
-#ifdef Q_OS_WIN
-    // The system's own window rectangle, frame included, on its work area.
-    RECT rect{};
-    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const QSize whole(rect.right - rect.left, rect.bottom - rect.top);
-    const QPoint centreOff(rect.left + rect.right - work.left - work.right, rect.top + rect.bottom - work.top - work.bottom);
-    return {whole, centreOff, frame, menuBar};
-#else
-    const QRect client = desktopClientRect(window);  // as the X server holds it
-    const QSize outer = client.size().grownBy(frame);
-    const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
-    const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
-    const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
-                      - QPointF(area.width(), area.height());
-    return {outer, off.toPoint(), frame, menuBar};
-#endif
+    // As the system holds them: on X11 the client area as the X server has
+    // it grown by the window manager's frame, on an area openbox reserves
+    // no part of; on Windows the system's own rectangle and work area.
+    const QRect outer = outerRect(window);
+    const QRect area = workArea(window);
+    const QPoint centreOff = 2 * outer.topLeft() + QPoint(outer.width(), outer.height()) - 2 * area.topLeft()
+                           - QPoint(area.width(), area.height());
+    return {outer.size(), centreOff, frame, menuBar};
 }
 
 }  // namespace

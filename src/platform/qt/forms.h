@@ -15,8 +15,8 @@ class QMenuBar;
 namespace wsadnik::platform {
 
 // A top-level window of the program. Every window exists at most once and is
-// opened and closed only through showForm() and closeForm(), which run its
-// Form_Load and Form_Unload.
+// opened and closed only through showForm() and closeForm(), which
+// run its Form_Load and Form_Unload.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -55,11 +55,18 @@ protected:
 private:
     friend Form* showForm(const QString& name);
     friend void closeForm(const QString& name);
-    friend class FrameWatch;
 
+    // Sized and centred by the frame it will get, shown and activated.
+    void open();
+    // An open window comes to the front, as a user who asks for it expects.
+    void comeToFront();
+    // Runs Form_Unload unless the window is closing already.
+    bool unload();
     // Sizes and centres the window by the frame the desktop will draw round
     // it, learnt before the window shows.
     void fitOuterSize(const QMargins& frame);
+    // After the window manager changed the frame of a window.
+    static void refitFrame(WId window);
     void openMenuBar();
     bool isAwayFromHome() const;
 
@@ -100,13 +107,5 @@ bool programEnded();
 void setProgramEndHandler(std::function<void()> handler);
 // Destroys every window without unload handlers and forgets the end.
 void resetForms();
-
-// The frame the desktop draws round a window, as its window manager tells it
-// (empty without a window manager, and off X11).
-QMargins desktopFrame(const QWidget* window);
-// The window's client area in the desktop's pixels, as the display holds it.
-QRect desktopClientRect(const QWidget* window);
-// The window's screen in the desktop's pixels.
-QRect desktopScreenRect(const QWidget* window);
 
 }  // namespace wsadnik::platform
