@@ -8,6 +8,7 @@
 #include "messagesink.h"
 #include "module1.h"
 #include "run.h"
+#include "systemdesktop.h"
 
 #include <QAction>
 #include <QMenuBar>
