@@ -23,17 +23,16 @@ done
 for tool in Xvfb openbox xdotool import unzip; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+. "$root/scripts/lib/desktop.sh"
+. "$root/scripts/lib/xdo.sh"
+. "$root/scripts/lib/walk.sh"
+. "$root/scripts/lib/wine.sh"
 
 # A wine prefix of this build folder; no PATH to Qt or the compiler's DLLs, so
 # the program runs on what the ZIP carries.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$wine" wineboot --init
-    "$wineserver" -w
-fi
+wine_ready "$WINEPREFIX"
 
 # The application folder as a user gets it: the ZIP unpacked to C:\Wsadnik.
 tmp=$WINEPREFIX/drive_c/Wsadnik
@@ -43,72 +42,54 @@ unzip -q "$zip" -d "$tmp"
 app=$(echo "$tmp"/wsadnik-*)
 [ -f "$app/load/punkty.txt" ] && [ -d "$app/wsad" ] || { echo "the ZIP lacks load\\ or wsad\\" >&2; exit 1; }
 
-width=1024 height=768
-. "$root/scripts/lib/desktop.sh"
 # The prefix's server and devices end with the road, as does the program.
-at_exit '"$wineserver" -k 2>/dev/null; rm -rf "$tmp"'
-desktop_start -s ${width}x${height} -d 96 -w openbox
+at_exit 'wine_end "$WINEPREFIX"; rm -rf "$tmp"'
+desktop_start -s 1024x768 -d 96 -w openbox
 
 (cd "$app" && exec "$wine" wsadnik.exe) >"$build/road-wsadnik.log" 2>&1 &
 program=$!
 
-fail() {
-    echo "ROAD FAILED: $*" >&2
-    import -window root "$build/road-failure.png" 2>/dev/null && echo "screen: $build/road-failure.png" >&2
-    exit 1
-}
-# The window named so, once it is shown; wine takes its time on first start.
-window() {
-    local id
-    id=$(timeout 90 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] || fail "no window \"$1\""
-    echo "$id"
-}
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
-keys() { xdotool key --delay 150 "$@"; sleep 0.5; }
-# The windows open centred, so a shot is the centre of the screen; menus and
-# message boxes are windows of their own and come with it.
+xdo_fail_label="ROAD FAILED" xdo_failed_png=$build/road-failure.png
+xdo_pause=0.5 xdo_key_delay=150 xdo_type_delay=80
+fail() { xdo_fail "$@"; }
+# Menus and message boxes are windows of their own and come with a shot.
 shot() {
     [ -n "$shots" ] || return 0
-    sleep 0.8
-    mkdir -p "$shots"
-    import -window root -crop "$2x$3+$(((width - $2) / 2))+$(((height - $3) / 2))" +repage \
-        "$shots/windows-$1.png"
-    echo "$shots/windows-$1.png"
+    xdo_shot "$shots/windows-$1.png" "$2" "$3"
 }
 
-main=$(window '^Wsadnik$')
-shot main 340 290
-click "$main" 27 10                      # Punkty
-dialog=$(window '^Dane uzup')
-click "$dialog" 111 20                   # Adamów, the first precinct
-click "$dialog" 191 122                  # Numer sprawy
-xdotool type --delay 80 'K-12/04'
-shot dialog 360 260
-click "$dialog" 191 149                  # Dalej
-chooser=$(window '^Wyb')
-click "$chooser" 40 10                   # Punkty ZUDP
-shot chooser 360 340
-keys Down Down Down Down Down Down Down Return   # W
-picker=$(window '^Commander$')
-shot picker 600 520
-click "$picker" 246 48                   # punkty.txt in load\
-xdotool click --repeat 2 --delay 80 1    # double-click
-for _ in $(seq 40); do
-    [ -f "$app/wsad/woda.wsd" ] && break
-    sleep 0.5
-done
-[ -f "$app/wsad/woda.wsd" ] || fail "no wsad\\woda.wsd after the double-click"
-# The message box "Dane zapisano w pliku …" stands over the picker.
-timeout 30 xdotool search --sync --onlyvisible --name '^Wsadnik$' >/dev/null || fail "no message after saving"
-shot saved 600 520
-keys Return                              # OK
-chooser=$(window '^Wyb')
-click "$chooser" 120 10                  # Koniec: back to the main window
-main=$(window '^Wsadnik$')
-click "$main" 70 10                      # Koniec
-shot quit 420 300
-keys Return                              # Tak
+# The road by mouse, Adamów the first precinct; at the picker a double-click
+# on punkty.txt in load\ converts it, and the message's OK returns to the
+# chooser.
+walk_case=K-12/04 walk_first_wait=90
+at_window() {
+    case $1 in
+    main) shot main 340 290 ;;
+    dialog-filled) shot dialog 360 260 ;;
+    kinds) shot chooser 360 340 ;;
+    picker)
+        shot picker 600 520
+        xdo_click "$3" 246 48            # punkty.txt in load\
+        xdotool click --repeat 2 --delay 80 1
+        for _ in $(seq 40); do
+            [ -f "$app/wsad/woda.wsd" ] && break
+            sleep 0.5
+        done
+        [ -f "$app/wsad/woda.wsd" ] || fail "no wsad\\woda.wsd after the double-click"
+        # The message box "Dane zapisano w pliku …" stands over the picker.
+        xdo_find '^Wsadnik$' 30 >/dev/null || fail "no message after saving"
+        shot saved 600 520
+        xdo_keys Return                  # OK
+        walk_moved=1
+        ;;
+    main-again)
+        xdo_click "$3" 70 10             # Koniec
+        shot quit 420 300
+        xdo_keys Return                  # Tak
+        ;;
+    esac
+}
+walk at_window
 for _ in $(seq 30); do
     kill -0 "$program" 2>/dev/null || break
     sleep 1
