@@ -15,20 +15,20 @@
 # wine64 for -W.
 set -euo pipefail
 
-rounds=20 dpi=96 wm=openbox wine= decorated=N
+rounds=20 dpi=96 wm=openbox windows_build= decorated=N
 while getopts "n:d:w:WO" option; do
     case $option in
     n) rounds=$OPTARG ;;
     d) dpi=$OPTARG ;;
     w) wm=$OPTARG ;;
-    W) wine=1 ;;
+    W) windows_build=1 ;;
     O) decorated=Y ;;
     *) exit 64 ;;
     esac
 done
 shift $((OPTIND - 1))
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ -n "$wine" ]; then
+if [ -n "$windows_build" ]; then
     build=$(cd "${1:-$root/build/windows}" && pwd)
 else
     build=$(cd "${1:-$root/build/dev}" && pwd)
@@ -37,46 +37,41 @@ fi
 tmp=$(mktemp -d)
 width=1280 height=1024
 . "$root/scripts/lib/desktop.sh"
+. "$root/scripts/lib/xdo.sh"
+. "$root/scripts/lib/walk.sh"
 at_exit 'rm -rf "$tmp"'
 desktop_start -s ${width}x${height} -d "$dpi" -w "$wm"
-if [ -n "$wine" ]; then
+xdo_failed_png=${TMPDIR:-/tmp}/measure-windows-failed.png
+walk_dpi=$dpi
+if [ -n "$windows_build" ]; then
+    . "$root/scripts/lib/wine.sh"
     # The build's own application folder; Qt's DLLs come from wine-run.sh's
     # path.
     export WSADNIK_WINEPREFIX=$build/wineprefix-frames-$decorated
-    wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-    at_exit 'WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -k 2>/dev/null'
+    at_exit 'wine_end "$WSADNIK_WINEPREFIX"'
     "$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d $decorated /f >/dev/null 2>&1
     "$build/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
     (cd "$build/app" && exec "$build/wine-run.sh" wsadnik.exe >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
+    # Wine's frame stands inside the X window, so its clicks would land off
+    # the controls: the road goes by keyboard (F10 opens a window's menu
+    # bar). Wine takes its time on first start.
+    walk_by=keys walk_first_wait=90 xdo_key_delay=80 xdo_pause=0.3 xdo_type_delay=30
 else
     app=$tmp/Wsadnik
     mkdir -p "$app/load" "$app/wsad"
     cp "$build/app/wsadnik" "$app/"
     cp "$root/samples/punkty.txt" "$app/load/"
     (cd "$app" && LANG=pl_PL.UTF-8 exec ./wsadnik >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
+    walk_by=mouse xdo_key_delay=60 xdo_pause=0.3 xdo_type_delay=30
 fi
 program=$!
 at_exit 'kill $program 2>/dev/null; wait $program 2>/dev/null'
 
-px() { echo $(( ($1 * dpi + 720) / 1440 )); }          # twips to pixels
-expected() {                                            # outer size in twips
-    case $1 in
-    main) echo "$(px 4380) $(px 3540)" ;;
-    dialog) echo "$(px 4575) $(px 3015)" ;;
-    chooser) echo "$(px 4680) $(px 2205)" ;;
-    picker) echo "$(px 7965) $(px 6765)" ;;
-    esac
-}
-window() {
-    local id='' tries=$(( ${2:-20} * 10 ))
-    # A search can trip over a window that closes meanwhile; it is repeated.
-    for _ in $(seq "$tries"); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "window '$1' did not show" >&2; import -window root "${TMPDIR:-/tmp}/measure-windows-failed.png" 2>/dev/null; exit 1; }
-    echo "$id"
+px() { twips_to_px "$1"; }
+expected() {                                            # outer size in pixels
+    local w h
+    read -r w h <<<"$(window_twips "$1")"
+    echo "$(px "$w") $(px "$h")"
 }
 # Outer geometry: the client window grown by the frame the window manager drew.
 outer() {
@@ -90,10 +85,11 @@ outer() {
 }
 declare -A seen bad
 measure() {
-    local name=$1 id=$2 x y w h ew eh verdict=ok grow=0
+    local name=$1 id=$2 x y w h ew eh verdict=ok grow=0 lowest
     sleep 0.5
     read -r x y w h <<<"$(outer "$id")"
     read -r ew eh <<<"$(expected "$name")"
+    lowest=$(window_lowest "$name")
     # Taller only where the frame and menu bar would cut the lowest control
     # off: the dialog's "Anuluj" (no menu bar), the picker's lists (a menu bar
     # of 16 to 24 px at 96 dpi).
@@ -101,7 +97,7 @@ measure() {
     read -r t b <<<"$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' | awk -F, '{print $3+0, $4+0}')"
     t=${t:-0} b=${b:-0}
     local lo=$((eh - 1)) hi=$((eh + 1))
-    if [ -n "$wine" ]; then
+    if [ -n "$windows_build" ]; then
         # The frame is inside the window. Taller by just enough to show the
         # lowest control below wine's frame (25 px at 96 dpi, openbox's is 21)
         # and menu bar (22 px): 17 and 39 px at 96 dpi, 13 and 31 px on Linux.
@@ -111,8 +107,8 @@ measure() {
         esac
     else
         case $name in
-        dialog) need=$(( t + b + $(px 2895) )); (( need > eh )) && eh=$need ;;
-        picker) need=$(( t + b + $(px 6645) + $(px 300) )); (( need > eh )) && eh=$need && grow=$(px 60) ;;
+        dialog) need=$(( t + b + $(px "$lowest") )); (( need > eh )) && eh=$need ;;
+        picker) need=$(( t + b + $(px "$lowest") + $(px 300) )); (( need > eh )) && eh=$need && grow=$(px 60) ;;
         esac
         lo=$((eh - 1 - grow)) hi=$((eh + 1 + grow))
     fi
@@ -123,63 +119,29 @@ measure() {
     [ "$verdict" = ok ] || bad[$name]=$(( ${bad[$name]:-0} + 1 ))
     printf "%-8s %4dx%-4d at %4d,%-4d frame %s %s\n" "$name" "$w" "$h" "$x" "$y" "$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d " ")" "$verdict"
 }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-
-keys() { xdotool key --delay 80 "$@"; sleep 0.3; }
-# Wine's frame stands inside the X window, so its clicks would land off the
-# controls: the road goes by keyboard (F10 opens a window's menu bar).
-wine_round() {
-    main=$(window '^Wsadnik$' 90); measure main "$main"
-    keys F10 Return                                              # Punkty
-    dialog=$(window '^Dane uzup'); measure dialog "$dialog"
-    keys Down Tab                                                # a precinct
-    xdotool type --delay 30 "A$round"
-    keys Tab Return                                              # Dalej
-    chooser=$(window '^Wyb'); measure chooser "$chooser"
-    keys F10 Return Down Down Down Down Down Down Return         # W
-    picker=$(window '^Commander$'); measure picker "$picker"
-    keys F10 Return                                              # Zamknij
-    chooser=$(window '^Wyb'); measure chooser "$chooser"
-    keys F10 Right Return                                        # Koniec
-    sleep 0.3
+# Each window where it opens: the main window once a round, the chooser
+# twice (from the dialog and back from the picker).
+at_window() {
+    case $1 in
+    main | dialog | chooser | picker | chooser-again) measure "$2" "$3" ;;
+    esac
 }
 
 for round in $(seq "$rounds"); do
-    if [ -n "$wine" ]; then
-        wine_round
-        continue
-    fi
-    main=$(window '^Wsadnik$'); measure main "$main"
-    click "$main" "$(px 300)" "$(px 150)"                       # Punkty
-    dialog=$(window '^Dane uzup'); measure dialog "$dialog"
-    click "$dialog" "$(px 2887)" "$(px 200)"                     # a precinct
-    click "$dialog" "$(px 2887)" "$(px 1822)"                    # kerg1(0)
-    xdotool type --delay 30 "A$round"
-    click "$dialog" "$(px 2887)" "$(px 2227)"                    # Dalej
-    chooser=$(window '^Wyb'); measure chooser "$chooser"
-    for attempt in 1 2 3; do
-        click "$chooser" "$(px 600)" "$(px 150)"                 # Punkty ZUDP
-        sleep 0.3
-        xdotool key --delay 60 Down Down Down Down Down Down Down Return   # W
-        picker=$(window '^Commander$' 5 2>/dev/null) && break
-        xdotool key Escape Escape
-    done
-    picker=$(window '^Commander$'); measure picker "$picker"
-    click "$picker" "$(px 375)" "$(px 150)"                      # Zamknij
-    chooser=$(window '^Wyb'); measure chooser "$chooser"
-    click "$chooser" "$(px 1700)" "$(px 150)"                    # Koniec
+    walk_case="A$round"
+    walk at_window
     sleep 0.3
 done
 
 who=
-[ -z "$wine" ] || who=", the Windows build under wine, frames drawn by $([ "$decorated" = N ] && echo wine || echo "$wm")"
+[ -z "$windows_build" ] || who=", the Windows build under wine, frames drawn by $([ "$decorated" = N ] && echo wine || echo "$wm")"
 echo "== $rounds rounds, $dpi dpi, window manager: $wm$who"
 status=0
 for name in main dialog chooser picker; do
     read -r ew eh <<<"$(expected "$name")"
     sizes=$(tr ' ' '\n' <<<"${seen[$name]:-}" | sed '/^$/d' | sort | uniq -c | tr -s ' ' | paste -sd, -)
     grown=''
-    case $name in dialog | picker) grown=' (or taller to show the lowest control)' ;; esac
+    [ "$(window_lowest "$name")" = 0 ] || grown=' (or taller to show the lowest control)'
     printf '%-8s table %dx%d%s; %s openings off; seen:%s\n' "$name" "$ew" "$eh" "$grown" "${bad[$name]:-0}" "$sizes"
     [ "${bad[$name]:-0}" -eq 0 ] || status=1
 done

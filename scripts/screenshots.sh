@@ -24,6 +24,8 @@ printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n' >"$app/load/zly.txt"   # a ";" in it
 
 width=800 height=600
 . "$root/scripts/lib/desktop.sh"
+. "$root/scripts/lib/xdo.sh"
+. "$root/scripts/lib/walk.sh"
 at_exit 'rm -rf "$tmp"'
 desktop_start -s ${width}x${height} -d 96 -w openbox
 export LANG=pl_PL.UTF-8
@@ -32,58 +34,46 @@ program=$!
 at_exit 'kill $program 2>/dev/null; wait $program 2>/dev/null'
 mkdir -p "$out"
 
-window() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
-keys() { xdotool key --delay 120 "$@"; sleep 0.4; }
-# The windows open centred, so a shot is the centre of the screen.
-shot() {
-    sleep 0.8
-    import -window root -crop "$2x$3+$(((width - $2) / 2))+$(((height - $3) / 2))" +repage "$out/$1.png"
-    echo "$out/$1.png"
+shot() { xdo_shot "$out/$1.png" "$2" "$3"; }
+# The road by mouse, with shots and two turns off it: "Dalej" with the
+# fields empty, and a second conversion by keyboard alone.
+walk_case=GKN.6640.123.2024
+at_window() {
+    case $1 in
+    main) shot main 340 290 ;;
+    dialog)
+        xdo_click "$3" 150 148           # Dalej with both fields empty
+        shot dialog-refused 360 260
+        xdo_keys Return
+        ;;
+    dialog-filled) shot dialog 360 260 ;;
+    kinds) shot chooser 360 320 ;;       # "Punkty ZUDP" open
+    picker)
+        shot picker 600 520
+        xdo_click "$3" 260 44            # punkty.txt in File1
+        xdotool click --repeat 2 --delay 80 1
+        shot saved 600 520
+        xdo_keys Return
+        walk_moved=1
+        ;;
+    chooser-again)
+        shot chooser-again 360 220
+        # The next conversion from the keyboard alone: F10 and Enter open
+        # "Punkty ZUDP" at CO, six Downs reach W; Tab into File1 selects the
+        # first file, Down the malformed one, Enter converts it.
+        xdo_keys F10 Return Down Down Down Down Down Down Return
+        xdo_window "$(window_title picker)" >/dev/null
+        xdo_keys Tab Down Return
+        shot malformed 600 520
+        xdo_keys Return
+        xdo_keys F10 Return              # Zamknij
+        xdo_window "$(window_title chooser)" >/dev/null
+        ;;
+    main-again)
+        xdo_click "$3" 70 10             # Koniec
+        shot quit 420 300
+        xdo_keys Tab Return              # Nie
+        ;;
+    esac
 }
-
-main=$(window '^Wsadnik$')
-shot main 340 290
-
-click "$main" 20 10                      # Punkty
-dialog=$(window '^Dane uzup')
-click "$dialog" 150 148                  # Dalej with both fields empty
-shot dialog-refused 360 260
-keys Return
-click "$dialog" 150 30                   # a precinct in List1
-click "$dialog" 150 120                  # kerg1(0)
-xdotool type --delay 60 'GKN.6640.123.2024'
-shot dialog 360 260
-
-click "$dialog" 150 148                  # Dalej
-chooser=$(window '^Wyb')
-click "$chooser" 40 10                   # Punkty ZUDP
-shot chooser 360 320
-
-keys Down Down Down Down Down Down Down Return  # W
-picker=$(window '^Commander$')
-shot picker 600 520
-
-click "$picker" 260 44                   # punkty.txt in File1
-xdotool click --repeat 2 --delay 80 1    # double-click
-shot saved 600 520
-keys Return
-chooser=$(window '^Wyb')
-shot chooser-again 360 220
-
-# The next conversion from the keyboard alone: F10 and Enter open
-# "Punkty ZUDP" at CO, six Downs reach W; Tab into File1 selects the first
-# file, Down the malformed one, Enter converts it.
-keys F10 Return Down Down Down Down Down Down Return
-picker=$(window '^Commander$')
-keys Tab Down Return
-shot malformed 600 520
-keys Return
-keys F10 Return                          # Zamknij
-chooser=$(window '^Wyb')
-
-click "$chooser" 120 10                  # Koniec: back to the main window
-main=$(window '^Wsadnik$')
-click "$main" 70 10                      # Koniec
-shot quit 420 300
-keys Tab Return                          # Nie
+walk at_window

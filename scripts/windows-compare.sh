@@ -10,9 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 linux=$(realpath "${1:-$root/build/dev/app/wsadnik-convert}")
 winbuild=$(realpath "${2:-$root/build/windows}")
 windows=$winbuild/app/wsadnik-convert.exe
-wine=$winbuild/wine-run.sh
-[ -x "$linux" ] && [ -f "$windows" ] && [ -x "$wine" ] || {
-    echo "needs $linux, $windows and $wine" >&2; exit 1; }
+winerun=$winbuild/wine-run.sh
+[ -x "$linux" ] && [ -f "$windows" ] && [ -x "$winerun" ] || {
+    echo "needs $linux, $windows and $winerun" >&2; exit 1; }
 
 work=$(mktemp -d "$winbuild/compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,11 +61,11 @@ for file in "$root"/fuzz/corpus/*; do
 done
 
 # One wine server for all the runs instead of one per run.
+. "$root/scripts/lib/wine.sh"
 export WSADNIK_WINEPREFIX=${WSADNIK_WINEPREFIX:-$winbuild/wineprefix}
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -p 60 2>/dev/null || true
 # ... and it ends with them, its devices too.
-trap 'WINEPREFIX=$WSADNIK_WINEPREFIX "$wineserver" -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'wine_end "$WSADNIK_WINEPREFIX"; rm -rf "$work"' EXIT
 
 winpath() { echo "Z:${1//\//\\}"; }
 
@@ -77,7 +77,7 @@ reset_side() {
 }
 
 run_windows() {
-    "$wine" "$windows" --app-folder "$(winpath "$work/windows")" --kind "$2" \
+    "$winerun" "$windows" --app-folder "$(winpath "$work/windows")" --kind "$2" \
         --kerg K-12/04 --precinct 'Łaźniki' "$(winpath "$1")" \
         > "$work/windows.out" 2> "$work/windows.err"
 }

@@ -29,17 +29,16 @@ done
 
 step "tests under wine, the window tests on a virtual desktop with openbox"
 . scripts/lib/desktop.sh
+. scripts/lib/wine.sh
 # The prefix's server and its devices end with this part.
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-at_exit 'WINEPREFIX=$root/build/windows/wineprefix "$wineserver" -k 2>/dev/null'
+at_exit 'wine_end "$root/build/windows/wineprefix"'
 desktop_start -s 1024x768 -d 96 -w openbox
 # Wine's window timing is not Windows': a window test that fails there gets
 # one more try, and the log shows both.
 ctest --preset windows --repeat until-pass:2
 # The prefix's server and its desktop process were started on this display:
-# they end before it does, so that no later wine program meets them half gone.
-WINEPREFIX=$root/build/windows/wineprefix "$wineserver" -k 2>/dev/null || true
-WINEPREFIX=$root/build/windows/wineprefix "$wineserver" -w 2>/dev/null || true
+# they end before it does.
+wine_end "$root/build/windows/wineprefix"
 desktop_stop
 
 step "the window program's road under wine"

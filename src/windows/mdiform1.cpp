@@ -1,15 +1,11 @@
 #include "mdiform1.h"
 
 #include "messagebox.h"
+#include "picture.h"
 
 #include <QAction>
 #include <QMenuBar>
 #include <QPainter>
-#ifdef WSADNIK_NO_SVG
-#include <QImage>
-#else
-#include <QSvgRenderer>
-#endif
 #include <QVBoxLayout>
 
 namespace wsadnik {
@@ -19,12 +15,7 @@ namespace {
 // The workspace colour with the map drawn over it, as large as fits.
 class MapBackground : public QWidget {
 public:
-    explicit MapBackground(QWidget* parent)
-#ifdef WSADNIK_NO_SVG
-        : QWidget(parent), m_map(QStringLiteral(":/png/worldmap.png"))
-#else
-        : QWidget(parent), m_map(QStringLiteral(":/worldmap.svg"))
-#endif
+    explicit MapBackground(QWidget* parent) : QWidget(parent), m_map(QStringLiteral(":/worldmap.svg"))
     {
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Dark);  // Qt's application-workspace colour
@@ -33,34 +24,26 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-#ifdef WSADNIK_NO_SVG
-        if (m_map.isNull())
+        // Rendered for the screen's own pixels and drawn one to one, so that
+        // the grid's thin lines show alike at every scale of the desktop.
+        const qreal scale = devicePixelRatioF();
+        const QSize box = (QSizeF(size()) * scale).toSize();
+        if (box != m_drawnFor) {
+            m_drawn = m_map.fitted(box);
+            m_drawn.setDevicePixelRatio(scale);
+            m_drawnFor = box;
+        }
+        if (m_drawn.isNull())
             return;
+        const QPoint at((box.width() - m_drawn.width()) / 2, (box.height() - m_drawn.height()) / 2);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSizeF size = m_map.size();
-#else
-        if (!m_map.isValid())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSizeF size = m_map.defaultSize();
-#endif
-        size.scale(rect().size(), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-#ifdef WSADNIK_NO_SVG
-        painter.drawImage(target, m_map);
-#else
-        m_map.render(&painter, target);
-#endif
+        painter.drawImage(QPointF(at) / scale, m_drawn);
     }
 
 private:
-#ifdef WSADNIK_NO_SVG
-    QImage m_map;
-#else
-    QSvgRenderer m_map;
-#endif
+    platform::Picture m_map;
+    QImage m_drawn;
+    QSize m_drawnFor;
 };
 
 }  // namespace

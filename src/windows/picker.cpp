@@ -8,6 +8,7 @@
 #include "messagesink.h"
 #include "module1.h"
 #include "run.h"
+#include "systemdesktop.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -69,7 +70,7 @@ Picker::Picker(const PointKind& kind)
 
 void Picker::Form_Load()
 {
-    const std::string folder = platform::ApplicationFolder();
+    const std::string folder = platform::appFolder();
     // Without a load folder the picker starts beside the program instead.
     if (!m_dir1->setPath(QString::fromStdString(platform::joinPath(folder, kLoadFolder))))
         m_dir1->setPath(QString::fromStdString(folder));
@@ -97,7 +98,7 @@ void Picker::File1_DblClick()
         platform::joinPath(m_dir1->Path().toStdString(), m_file1->FileName().toStdString());
     BoxSink messages;
     const ConversionResult result = ConvertPointFile(input, m_kind, Module1::CaseSuffix(),
-                                                     platform::ApplicationFolder(), messages);
+                                                     platform::appFolder(), messages);
     if (result.outcome == ConversionOutcome::Saved) {
         platform::closeForm(name());
         platform::showForm(QStringLiteral("Ewmapa"));

@@ -5,12 +5,15 @@
 #include "fixture.h"
 #include "forms.h"
 #include "geometry.h"
+#include "systemframe.h"
 
 #include <QLineEdit>
+#include <QHash>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace wsadnik;
@@ -50,27 +53,64 @@ struct Measured {
 Measured measure(Form* window)
 {
     const qreal scale = window->devicePixelRatio();
-    const QMargins frame = desktopFrame(window);
+    const QMargins frame = windowFrame(window);
     auto* bar = window->findChild<QMenuBar*>();
     const int menuBar = bar ? qRound(bar->height() * scale) : 0;
-#ifdef Q_OS_WIN
-    // The system's own window rectangle, frame included, on its work area.
-    RECT rect{};
-    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const QSize whole(rect.right - rect.left, rect.bottom - rect.top);
-    const QPoint centreOff(rect.left + rect.right - work.left - work.right, rect.top + rect.bottom - work.top - work.bottom);
-    return {whole, centreOff, frame, menuBar};
-#else
-    const QRect client = desktopClientRect(window);  // as the X server holds it
-    const QSize outer = client.size().grownBy(frame);
-    const QPointF at = QPointF(client.topLeft()) - QPointF(frame.left(), frame.top());
-    const QRectF area = desktopScreenRect(window);  // openbox reserves no part of it
-    const QPointF off = 2 * at + QPointF(outer.width(), outer.height()) - 2 * area.topLeft()
-                      - QPointF(area.width(), area.height());
-    return {outer, off.toPoint(), frame, menuBar};
-#endif
+    // As the system holds them: on X11 the client area as the X server has
+    // it grown by the window manager's frame, on an area openbox reserves
+    // no part of; on Windows the system's own rectangle and work area.
+    const QRect outer = outerRect(window);
+    const QRect area = workArea(window);
+    const QPoint centreOff = 2 * outer.topLeft() + QPoint(outer.width(), outer.height()) - 2 * area.topLeft()
+                           - QPoint(area.width(), area.height());
+    return {outer.size(), centreOff, frame, menuBar};
+}
+
+
+// How far each grid line of the main window's map stands out of the sea on
+// both sides of it: the median, along the line, of its brightest pixel's red
+// over the sea's (the grid is lighter than the sea in every channel). The
+// map's 12 by 6 fields are found in the window's own pixels.
+QList<int> gridLines(const QImage& shot)
+{
+    const QRgb background = shot.pixel(0, 0);
+    QRect map;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) != background) {
+                map |= QRect(x, y, 1, 1);
+                ++counts[shot.pixel(x, y)];
+            }
+        }
+    }
+    const QRgb sea = std::max_element(counts.cbegin(), counts.cend()).key();
+    const auto isSea = [sea](QRgb colour) {
+        return qAbs(qRed(colour) - qRed(sea)) <= 6 && qAbs(qGreen(colour) - qGreen(sea)) <= 6
+            && qAbs(qBlue(colour) - qBlue(sea)) <= 6;
+    };
+    QList<int> medians;
+    for (bool vertical : {true, false}) {
+        const int fields = vertical ? 12 : 6;
+        for (int line = 1; line < fields; ++line) {
+            const int at = vertical ? int(map.left() + map.width() * line / double(fields))
+                                    : int(map.top() + map.height() * line / double(fields));
+            const int from = vertical ? map.top() : map.left();
+            const int to = vertical ? map.bottom() : map.right();
+            QList<int> contrasts;
+            for (int along = from; along <= to; ++along) {
+                const auto pixel = [&](int across) {
+                    return vertical ? shot.pixel(at + across, along) : shot.pixel(along, at + across);
+                };
+                if (!isSea(pixel(-4)) || !isSea(pixel(4)))
+                    continue;
+                contrasts << std::max({qRed(pixel(-1)), qRed(pixel(0)), qRed(pixel(1))}) - qRed(sea);
+            }
+            std::sort(contrasts.begin(), contrasts.end());
+            medians << (contrasts.isEmpty() ? 0 : contrasts[contrasts.size() / 2]);
+        }
+    }
+    return medians;
 }
 
 }  // namespace
@@ -180,6 +220,34 @@ private slots:
                                                               .arg(window->geometry().y()).arg(window->geometry().width())
                                                               .arg(window->geometry().height())));
         QVERIFY(window->isVisible());
+    }
+
+    // The map is one picture scaled to the window: at 125 % and 150 % its
+    // grid must show as at 100 %, every line, where a scaled drawing of the
+    // rendered picture lost lines between its samples.
+    void mapShowsEveryGridLineAtEveryScale_data()
+    {
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("100 %") << 96.0;
+        QTest::newRow("125 %") << 120.0;
+        QTest::newRow("150 %") << 144.0;
+    }
+    void mapShowsEveryGridLineAtEveryScale()
+    {
+        QFETCH(double, dpi);
+        setDpiForTests(dpi);
+        startProgram();
+        QWidget* map = test::find<QWidget>("MDIForm1", "Picture");
+        QVERIFY(map);
+        QVERIFY(QTest::qWaitForWindowExposed(map->window()));
+        const QList<int> lines = gridLines(map->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(lines.size(), 11 + 5);
+        QString seen;
+        for (int contrast : lines)
+            seen += QString::number(contrast) + ' ';
+        // A lost line is 0; whole, from the SVG or the PNG, 12 and more.
+        for (int contrast : lines)
+            QVERIFY2(contrast >= 8, qPrintable("grid lines, vertical then horizontal: " + seen));
     }
 
     void shownAgainComesToTheFront()

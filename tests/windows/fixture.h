@@ -37,20 +37,6 @@ inline bool underWine()
 #endif
 }
 
-// A top-level window's whole rectangle, frame included: the system's own on
-// Windows, else the client area as the display holds it grown by the frame
-// the window manager told.
-inline QRect outerRect(QWidget* window)
-{
-#ifdef Q_OS_WIN
-    RECT rect{};
-    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
-    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
-#else
-    return platform::desktopClientRect(window).marginsAdded(platform::desktopFrame(window));
-#endif
-}
-
 // Every test starts with no window open, no message logged and the program
 // not ended. The end is recorded instead of quitting the test's event loop.
 inline void freshStart()
@@ -139,9 +125,9 @@ public:
     {
         QDir(m_dir.path()).mkpath("load");
         QDir(m_dir.path()).mkpath("wsad");
-        platform::setApplicationFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
+        platform::setAppFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
     }
-    ~AppFolder() { platform::setApplicationFolderForTests({}); }
+    ~AppFolder() { platform::setAppFolderForTests({}); }
 
     QString path(const QString& relative = {}) const
     {

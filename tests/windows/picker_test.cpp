@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "geometry.h"
 #include "picker.h"
+#include "systemdesktop.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "controls.h"
 #include "fixture.h"
 #include "geometry.h"
+#include "systemframe.h"
 
 #include <QLabel>
 
@@ -178,8 +179,8 @@ private slots:
             if (!QTest::qWaitForWindowActive(shown))
                 qWarning("the box is not active");
             QTest::qWait(200);  // the window manager's frame round it
-            asking = test::outerRect(window);
-            box = test::outerRect(shown);
+            asking = outerRect(window);  // frame included
+            box = outerRect(shown);
             shown->button(QMessageBox::Ok)->click();
         });
         ShowMessage(text);

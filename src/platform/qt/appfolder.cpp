@@ -8,11 +8,11 @@ namespace {
 std::string g_testFolder;
 }
 
-std::string ApplicationFolder()
+std::string appFolder()
 {
-    return g_testFolder.empty() ? applicationFolder() : g_testFolder;
+    return g_testFolder.empty() ? executableFolder() : g_testFolder;
 }
 
-void setApplicationFolderForTests(const std::string& folder) { g_testFolder = folder; }
+void setAppFolderForTests(const std::string& folder) { g_testFolder = folder; }
 
 }  // namespace wsadnik::platform

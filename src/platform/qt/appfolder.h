@@ -4,9 +4,9 @@
 
 namespace wsadnik::platform {
 
-// The folder holding the program file (native, UTF-8), where "load" and
-// "wsad" lie. Tests point it at a temporary folder.
-std::string ApplicationFolder();
-void setApplicationFolderForTests(const std::string& folder);  // empty: the real one
+// The application folder the windows take "load" from and write "wsad" to
+// (native, UTF-8): the executable's folder, or a test's temporary one.
+std::string appFolder();
+void setAppFolderForTests(const std::string& folder);  // empty: the real one
 
 }  // namespace wsadnik::platform

@@ -1,15 +1,10 @@
 #include "controls.h"
 
+#include "picture.h"
+
 #include <QKeyEvent>
 #include <QLocale>
-#include <QPainter>
 #include <QPixmap>
-#ifdef WSADNIK_NO_SVG
-#include <QFile>
-#include <QFileInfo>
-#else
-#include <QSvgRenderer>
-#endif
 
 #include <algorithm>
 
@@ -62,32 +57,13 @@ void CommandButton::keyPressEvent(QKeyEvent* event)
 
 QIcon svgIcon(const QString& file)
 {
-#ifdef WSADNIK_NO_SVG
-    // Without Qt SVG the picture comes rendered: png/<name>-<size>.png beside it.
+    const Picture picture(file);
     QIcon icon;
-    const QString stem = file.left(file.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("png/") +
-                         QFileInfo(file).completeBaseName();
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QString png = QStringLiteral("%1-%2.png").arg(stem).arg(size);
-        if (QFile::exists(png))
-            icon.addFile(png);
-    }
-    return icon;
-#else
-    QSvgRenderer renderer(file);
-    QIcon icon;
-    if (!renderer.isValid())
+    if (picture.isNull())
         return icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(picture.fitted(QSize(size, size))));
     return icon;
-#endif
 }
 
 }  // namespace wsadnik::platform

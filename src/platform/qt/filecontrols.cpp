@@ -1,6 +1,7 @@
 #include "filecontrols.h"
 
 #include "controls.h"
+#include "systemdesktop.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -20,10 +21,6 @@
 #include <algorithm>
 #include <numeric>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace wsadnik::platform {
 
@@ -79,31 +76,10 @@ std::shared_ptr<std::atomic<bool>> renew(std::shared_ptr<std::atomic<bool>>& can
 
 }  // namespace
 
-QColor desktopColour()
-{
-#ifdef Q_OS_WIN
-    const DWORD colour = GetSysColor(COLOR_DESKTOP);
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-#else
-    return QColor(0x3a, 0x6e, 0xa5);
-#endif
-}
-
 DriveList::DriveList(QWidget* parent) : QComboBox(parent)
 {
-#ifdef Q_OS_WIN
-    for (const QFileInfo& drive : QDir::drives())
-        addDrive(drive.absolutePath());
-#else
-    QStringList roots{QStringLiteral("/")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!roots.contains(volume.rootPath()))
-            roots << volume.rootPath();
-    }
-    std::sort(roots.begin() + 1, roots.end());
-    for (const QString& root : roots)
+    for (const QString& root : driveRoots())
         addDrive(root);
-#endif
     // The drive of the current folder, as the desktop's own drive lists start.
     const int current = findData(QStorageInfo(QDir::currentPath()).rootPath());
     setCurrentIndex(current >= 0 ? current : 0);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QComboBox>
 #include <QListView>
 #include <QListWidget>
@@ -13,12 +12,7 @@ class QStringListModel;
 
 namespace wsadnik::platform {
 
-// The desktop's own colour behind the windows: the system colour on Windows;
-// other desktops have none, so the Windows default desktop blue stands in.
-QColor desktopColour();
-
-// The drives of the desktop: drive letters on Windows, the root and the
-// mounted volumes elsewhere. Only the user changes the choice.
+// The drives of the desktop (driveRoots()). Only the user changes the choice.
 class DriveList : public QComboBox {
     Q_OBJECT
 

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "formregistry.h"
 #include "geometry.h"
 
 #include <QPoint>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-
-#include <functional>
 
 class QMenuBar;
 
 namespace wsadnik::platform {
 
 // A top-level window of the program. Every window exists at most once and is
-// opened and closed only through showForm() and closeForm(), which run its
-// Form_Load and Form_Unload.
+// opened and closed only through showForm() and closeForm() (formregistry.h),
+// which run its Form_Load and Form_Unload.
 class Form : public QWidget {
     Q_OBJECT
 
@@ -55,11 +53,18 @@ protected:
 private:
     friend Form* showForm(const QString& name);
     friend void closeForm(const QString& name);
-    friend class FrameWatch;
 
+    // Sized and centred by the frame it will get, shown and activated.
+    void open();
+    // An open window comes to the front, as a user who asks for it expects.
+    void comeToFront();
+    // Runs Form_Unload unless the window is closing already.
+    bool unload();
     // Sizes and centres the window by the frame the desktop will draw round
     // it, learnt before the window shows.
     void fitOuterSize(const QMargins& frame);
+    // After the window manager changed the frame of a window.
+    static void refitFrame(WId window);
     void openMenuBar();
     bool isAwayFromHome() const;
 
@@ -76,37 +81,5 @@ private:
     bool m_closing = false;
     bool m_focusShown = false;
 };
-
-using FormFactory = std::function<Form*()>;
-void registerForm(const QString& name, FormFactory factory);
-
-// Opens the window (running its Form_Load) unless it is open already.
-Form* showForm(const QString& name);
-// Runs Form_Unload and destroys the window later, so that a handler still
-// running on it finishes safely. Does nothing for a window that is not open.
-void closeForm(const QString& name);
-
-Form* openForm(const QString& name);
-// Names of the open windows in the order in which they opened.
-QStringList openForms();
-
-// Ends at once: no Form_Unload runs. The program also ends when its last
-// window has closed and no handler has opened another by the time control
-// returns to the event loop.
-void endProgram();
-bool programEnded();
-
-// Tests record the end instead of quitting the event loop.
-void setProgramEndHandler(std::function<void()> handler);
-// Destroys every window without unload handlers and forgets the end.
-void resetForms();
-
-// The frame the desktop draws round a window, as its window manager tells it
-// (empty without a window manager, and off X11).
-QMargins desktopFrame(const QWidget* window);
-// The window's client area in the desktop's pixels, as the display holds it.
-QRect desktopClientRect(const QWidget* window);
-// The window's screen in the desktop's pixels.
-QRect desktopScreenRect(const QWidget* window);
 
 }  // namespace wsadnik::platform

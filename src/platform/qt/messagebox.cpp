@@ -2,6 +2,7 @@
 
 #include "forms.h"
 #include "keys.h"
+#include "systemframe.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -45,7 +46,7 @@ QWidget* askingWindow()
 // In the window's own pixels.
 QMargins frameOf(const QWidget* window)
 {
-    return (QMarginsF(desktopFrame(window)) / window->devicePixelRatio()).toMargins();
+    return (QMarginsF(windowFrame(window)) / window->devicePixelRatio()).toMargins();
 }
 
 // A box that stands centred on the window that asks, frame on frame, once its

@@ -1,17 +1,24 @@
 #include "systemframe.h"
-
-#include <QWidget>
-#include <QWindow>
+#include "systemframe_qt.h"
 
 namespace wsadnik::platform {
 
-QMargins systemFrame(const QWidget* window)
+std::optional<QMargins> awaitFrame(QWidget* window, bool)
 {
-    const QWindow* handle = window->windowHandle();
-    if (!handle)
-        return {};
-    const QMarginsF frame = QMarginsF(handle->frameMargins()) * handle->devicePixelRatio();
-    return frame.toMargins();
+    window->winId();
+    return qtframe::frame(window);
 }
+
+// Qt tells no change of a frame.
+void watchFrames(std::function<void(WId)>) {}
+
+QMargins windowFrame(const QWidget* window)
+{
+    return window->internalWinId() ? qtframe::frame(window) : QMargins();
+}
+
+QRect outerRect(const QWidget* window) { return qtframe::clientRect(window).marginsAdded(windowFrame(window)); }
+
+QRect workArea(const QWidget* window) { return qtframe::screenRect(window); }
 
 }  // namespace wsadnik::platform

@@ -13,12 +13,10 @@ using DpiForWindow = UINT(WINAPI*)(HWND);
 
 FARPROC user32(const char* name) { return GetProcAddress(GetModuleHandleW(L"user32.dll"), name); }
 
-}  // namespace
-
 // Asked of the system for the window's own style and DPI: on Windows a
 // window's size is its whole rectangle, and what the toolkit tells of the
 // frame before the window shows is not always what the system then draws.
-QMargins systemFrame(const QWidget* window)
+QMargins frameOf(const QWidget* window)
 {
     const auto hwnd = reinterpret_cast<HWND>(window->internalWinId());
     const auto style = DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE));
@@ -32,6 +30,34 @@ QMargins systemFrame(const QWidget* window)
     else
         AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     return {int(-frame.left), int(-frame.top), int(frame.right), int(frame.bottom)};
+}
+
+}  // namespace
+
+std::optional<QMargins> awaitFrame(QWidget* window, bool)
+{
+    window->winId();
+    return frameOf(window);
+}
+
+// The system draws the frame that the window's style asks for, and changes it
+// only when the style changes.
+void watchFrames(std::function<void(WId)>) {}
+
+QMargins windowFrame(const QWidget* window) { return window->internalWinId() ? frameOf(window) : QMargins(); }
+
+QRect outerRect(const QWidget* window)
+{
+    RECT rect{};
+    GetWindowRect(reinterpret_cast<HWND>(window->winId()), &rect);
+    return {QPoint(rect.left, rect.top), QSize(rect.right - rect.left, rect.bottom - rect.top)};
+}
+
+QRect workArea(const QWidget*)
+{
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return {QPoint(work.left, work.top), QSize(work.right - work.left, work.bottom - work.top)};
 }
 
 }  // namespace wsadnik::platform

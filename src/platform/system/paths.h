@@ -25,7 +25,7 @@ std::string folderOf(const std::string& path);
 
 // The folder holding the running program file, without a closing separator
 // (except at a root).
-std::string applicationFolder();
+std::string executableFolder();
 
 bool isFolder(const std::string& path);
 

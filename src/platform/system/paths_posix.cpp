@@ -6,7 +6,7 @@
 
 namespace wsadnik::platform {
 
-std::string applicationFolder()
+std::string executableFolder()
 {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());

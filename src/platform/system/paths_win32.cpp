@@ -7,7 +7,7 @@
 
 namespace wsadnik::platform {
 
-std::string applicationFolder()
+std::string executableFolder()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

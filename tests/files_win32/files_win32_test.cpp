@@ -2,16 +2,16 @@
 // attribute, attributes kept, a set of eight all or nothing whichever rename
 // fails, a dead run's temporary file removed and a live one's kept, a failing
 // close told as a write failure, a batch file another program holds for a
-// moment waited for and one held for good refused. A CTest test of the
-// Windows build.
+// moment waited for and one held for good refused.
 #include "console.h"
 #include "filefaults.h"
 #include "replacementfile.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,17 +19,6 @@
 using namespace wsadnik::platform;
 
 namespace {
-
-int g_failures = 0;
-
-void check(bool ok, int line, const char* what)
-{
-    if (!ok) {
-        std::printf("FAIL line %d: %s\n", line, what);
-        ++g_failures;
-    }
-}
-#define CHECK(c) check((c), __LINE__, #c)
 
 // Łódź in the folder name: paths go to the system as UTF-16.
 const std::string kFolder = "C:\\wsadnik-check-\xC5\x81\xC3\xB3" "d\xC5\xBA";
@@ -100,9 +89,9 @@ PROCESS_INFORMATION holdElsewhere(const std::string& name, int ms)
     STARTUPINFOW start{};
     start.cb = sizeof start;
     PROCESS_INFORMATION holder{};
-    CHECK(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &start, &holder));
-    CHECK(WaitForSingleObject(ready, 10000) == WAIT_OBJECT_0);
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &start, &holder));
+    EXPECT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
     CloseHandle(ready);
     return holder;
 }
@@ -129,33 +118,55 @@ CommitResult replaceOne(const std::string& name, const std::string& bytes)
     return commitAll(set);
 }
 
+void endHolder(const PROCESS_INFORMATION& holder)
+{
+    WaitForSingleObject(holder.hProcess, 10000);
+    CloseHandle(holder.hProcess);
+    CloseHandle(holder.hThread);
+}
+
+constexpr auto kNone = CommitResult::Failure::None;
+constexpr auto kReplace = CommitResult::Failure::Replace;
+
+// Each case in an empty folder with Polish letters in its name.
+class WindowsReplace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryW(kWideFolder.c_str(), nullptr);
+        empty();
+    }
+    void TearDown() override
+    {
+        empty();
+        RemoveDirectoryW(kWideFolder.c_str());
+    }
+};
+
 }  // namespace
 
-int main()
+
+TEST_F(WindowsReplace, ReadOnlyAttributeRefusesAndHiddenIsKept)
 {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc == 4 && std::wstring(argv[1]) == L"hold")
-        return hold(argv[2], std::stoi(argv[3]));
-
-    CreateDirectoryW(kWideFolder.c_str(), nullptr);
-    empty();
-
-    CHECK(replaceOne("woda.wsd", "abc").failure == CommitResult::Failure::None);
-    CHECK(get("woda.wsd") == "abc");
-    CHECK(names().size() == 1);
+    EXPECT_EQ(replaceOne("woda.wsd", "abc").failure, kNone);
+    EXPECT_EQ(get("woda.wsd"), "abc");
+    EXPECT_EQ(names().size(), 1u);
 
     SetFileAttributesW(widePath("woda.wsd").c_str(), FILE_ATTRIBUTE_READONLY);
-    CHECK(replaceOne("woda.wsd", "x").failure == CommitResult::Failure::Replace);
-    CHECK(get("woda.wsd") == "abc");
+    EXPECT_EQ(replaceOne("woda.wsd", "x").failure, kReplace);
+    EXPECT_EQ(get("woda.wsd"), "abc");
 
     SetFileAttributesW(widePath("woda.wsd").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    CHECK(replaceOne("woda.wsd", "hidden").failure == CommitResult::Failure::None);
-    CHECK(GetFileAttributesW(widePath("woda.wsd").c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    CHECK(names().size() == 1);
+    EXPECT_EQ(replaceOne("woda.wsd", "hidden").failure, kNone);
+    EXPECT_TRUE(GetFileAttributesW(widePath("woda.wsd").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(names().size(), 1u);
+}
 
-    // Four earlier files and four missing; the nth rename fails.
+// Four earlier files and four missing; the nth rename fails.
+TEST_F(WindowsReplace, SetOfEightIsAllOrNothingWhicheverRenameFails)
+{
     for (int fault = 1; fault <= 8; ++fault) {
+        SCOPED_TRACE(fault);
         empty();
         for (int i = 0; i < 8; i += 2)
             put(kNames[i], std::string("earlier ") + kNames[i]);
@@ -163,72 +174,89 @@ int main()
         std::vector<ReplacementFile*> set;
         for (const char* name : kNames) {
             files.push_back(std::make_unique<ReplacementFile>());
-            CHECK(files.back()->create(kFolder + "\\" + name));
+            EXPECT_TRUE(files.back()->create(kFolder + "\\" + name));
             files.back()->write("new", 3);
             set.push_back(files.back().get());
         }
         failFileOperation(FileOperation::Rename, fault);
         const CommitResult result = commitAll(set);
         failFileOperation(FileOperation::Rename, 0);
-        CHECK(result.failure == CommitResult::Failure::Replace);
-        CHECK(result.index == static_cast<std::size_t>(fault - 1));
-        CHECK(names().size() == 4);
+        EXPECT_EQ(result.failure, kReplace);
+        EXPECT_EQ(result.index, static_cast<std::size_t>(fault - 1));
+        EXPECT_EQ(names().size(), 4u);
         for (int i = 0; i < 8; ++i)
-            CHECK(get(kNames[i]) == (i % 2 ? "(none)" : std::string("earlier ") + kNames[i]));
+            EXPECT_EQ(get(kNames[i]), i % 2 ? "(none)" : std::string("earlier ") + kNames[i]) << kNames[i];
     }
+}
 
-    // A dead run's temporary file goes at the next run; a live one's stays.
-    empty();
+// A dead run's temporary file goes at the next run; a live one's stays.
+TEST_F(WindowsReplace, DeadRunsTemporaryFileSweptLiveRunsKept)
+{
     ReplacementFile live;
-    CHECK(live.create(kFolder + "\\gaz.wsd"));
+    EXPECT_TRUE(live.create(kFolder + "\\gaz.wsd"));
     put(".woda.wsd.wsadnik-1-2-3.tmp", "dead");
-    CHECK(names().size() == 2);
-    CHECK(replaceOne("woda.wsd", "next").failure == CommitResult::Failure::None);
-    CHECK(names().size() == 2);  // woda.wsd and the live file
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(replaceOne("woda.wsd", "next").failure, kNone);
+    EXPECT_EQ(names().size(), 2u);  // woda.wsd and the live file
     live.discard();
-    CHECK(names().size() == 1);
+    EXPECT_EQ(names().size(), 1u);
+}
 
+TEST_F(WindowsReplace, FailingCloseIsAWriteFailure)
+{
+    put("woda.wsd", "next");
     ReplacementFile closing;
-    CHECK(closing.create(kFolder + "\\woda.wsd"));
+    EXPECT_TRUE(closing.create(kFolder + "\\woda.wsd"));
     failFileOperation(FileOperation::Close, 1);
     ReplacementFile* one[] = {&closing};
-    CHECK(commitAll(one).failure == CommitResult::Failure::Write);
+    EXPECT_EQ(commitAll(one).failure, CommitResult::Failure::Write);
     failFileOperation(FileOperation::Close, 0);
-    CHECK(get("woda.wsd") == "next");
-    CHECK(names().size() == 1);
+    EXPECT_EQ(get("woda.wsd"), "next");
+    EXPECT_EQ(names().size(), 1u);
+}
 
-    // Held for a moment: the run waits and replaces it. Held for good: the
-    // run gives up after a while, and the earlier file stays.
-    {
-        PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 300);
-        const ULONGLONG before = GetTickCount64();
-        CHECK(replaceOne("woda.wsd", "after a hold").failure == CommitResult::Failure::None);
-        CHECK(GetTickCount64() - before >= 200);
-        CHECK(get("woda.wsd") == "after a hold");
-        CHECK(names().size() == 1);
-        WaitForSingleObject(holder.hProcess, 10000);
-        CloseHandle(holder.hProcess);
-        CloseHandle(holder.hThread);
-    }
-    {
-        PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 60000);
-        CHECK(replaceOne("woda.wsd", "x").failure == CommitResult::Failure::Replace);
-        TerminateProcess(holder.hProcess, 0);
-        WaitForSingleObject(holder.hProcess, 10000);
-        CloseHandle(holder.hProcess);
-        CloseHandle(holder.hThread);
-        CHECK(get("woda.wsd") == "after a hold");
-        // The earlier file kept aside shares the held file's lock, so it may
-        // stay until the next run sweeps it.
-        for (const std::wstring& name : names())
-            CHECK(name == L"woda.wsd" || name.ends_with(L".bak"));
-        CHECK(replaceOne("gaz.wsd", "next").failure == CommitResult::Failure::None);
-        CHECK(names().size() == 2);
-    }
+// Held for a moment: the run waits and replaces it. Held for good: the run
+// gives up after a while, and the earlier file stays.
+TEST_F(WindowsReplace, FileHeldForAMomentIsWaitedFor)
+{
+    put("woda.wsd", "earlier");
+    PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 300);
+    const ULONGLONG before = GetTickCount64();
+    EXPECT_EQ(replaceOne("woda.wsd", "after a hold").failure, kNone);
+    EXPECT_GE(GetTickCount64() - before, 200u);
+    EXPECT_EQ(get("woda.wsd"), "after a hold");
+    EXPECT_EQ(names().size(), 1u);
+    endHolder(holder);
+}
 
-    empty();
-    RemoveDirectoryW(kWideFolder.c_str());
-    CHECK(print(Stream::Out, "Łódź: ") == PrintStatus::Printed);
-    std::printf("%d failures\n", g_failures);
-    return g_failures == 0 ? 0 : 1;
+TEST_F(WindowsReplace, FileHeldForGoodIsRefusedAndKept)
+{
+    put("woda.wsd", "after a hold");
+    PROCESS_INFORMATION holder = holdElsewhere("woda.wsd", 60000);
+    EXPECT_EQ(replaceOne("woda.wsd", "x").failure, kReplace);
+    TerminateProcess(holder.hProcess, 0);
+    endHolder(holder);
+    EXPECT_EQ(get("woda.wsd"), "after a hold");
+    // The earlier file kept aside shares the held file's lock, so it may
+    // stay until the next run sweeps it.
+    for (const std::wstring& name : names())
+        EXPECT_TRUE(name == L"woda.wsd" || name.ends_with(L".bak"));
+    EXPECT_EQ(replaceOne("gaz.wsd", "next").failure, kNone);
+    EXPECT_EQ(names().size(), 2u);
+}
+
+TEST(WindowsConsole, PrintsPolishLetters)
+{
+    EXPECT_EQ(print(Stream::Out, "Łódź: "), PrintStatus::Printed);
+}
+
+// The test program is also the other process that holds a file.
+int main(int argc, char** argv)
+{
+    int wideCount = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+    if (wideCount == 4 && std::wstring(wide[1]) == L"hold")
+        return hold(wide[2], std::stoi(wide[3]));
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -1,0 +1,140 @@
+# The program's windows and the road a user takes through them, for the
+# scripts that drive the built program; sourced after xdo.sh.
+#   window_title KEY, window_twips KEY, window_lowest KEY
+#       a window's title (an xdotool --name pattern), its outer size in twips
+#       ("WIDTH HEIGHT") and the bottom of its lowest control in twips, for
+#       the windows that grow to show it (0: none)
+#   twips_to_px TWIPS   at $walk_dpi
+#   walk HOOK
+#       from the main window through the case data, the chooser, the picker
+#       of kind W and back to the main window, by $walk_by (mouse or keys);
+#       calls HOOK POINT WINDOW ID at each point of the road below once its
+#       window shows. A hook may turn off the road as long as it comes back
+#       to the same window, or take the user on to the next point itself and
+#       set walk_moved=1.
+# Settings: walk_by (mouse), walk_dpi (96), walk_case (the case number
+# typed), walk_wait (seconds a window may take to show, 20; the first one
+# walk_first_wait, 20).
+
+walk_by=${walk_by:-mouse}
+walk_dpi=${walk_dpi:-96}
+walk_case=${walk_case:-K-1}
+walk_wait=${walk_wait:-20}
+walk_first_wait=${walk_first_wait:-20}
+
+# The window tables' sizes, frame included. The dialog grows to show
+# "Anuluj" (top 2520, height 375), the picker its lists (Dir1: top 480,
+# height 6165), where the frame and the menu bar would cut them off.
+walk_windows=(
+    # key   title        width height lowest
+    "main    ^Wsadnik$    4380  3540   0"
+    "dialog  ^Dane.uzup   4575  3015   2895"
+    "chooser ^Wyb         4680  2205   0"
+    "picker  ^Commander$  7965  6765   6645"
+)
+
+# point | window | by mouse | by keys | where the mouse goes back to (after
+# Escape) when the next window does not show. Mouse places are in twips of
+# the window's client area; "type" types walk_case.
+walk_road=(
+    "main          | main    | click 300 150                                   | keys F10 Return |"                           # Punkty
+    "dialog        | dialog  | click 2887 200; click 2887 1822; type           | keys Down Tab; type |"                       # a precinct, the case number
+    "dialog-filled | dialog  | click 2887 2227                                 | keys Tab Return |"                           # Dalej
+    "chooser       | chooser | click 600 150                                   | keys F10 Return |"                           # Punkty ZUDP
+    "kinds         | chooser | keys Down Down Down Down Down Down Down Return  | keys Down Down Down Down Down Down Return | chooser"  # W
+    "picker        | picker  | click 375 150                                   | keys F10 Return |"                           # Zamknij
+    "chooser-again | chooser | click 1700 150                                  | keys F10 Right Return |"                     # Koniec
+    "main-again    | main    |                                                 | |"
+)
+
+walk_window_row()
+{
+    local row
+    for row in "${walk_windows[@]}"; do
+        [ "${row%% *}" = "$1" ] && { echo "$row"; return; }
+    done
+    echo "no window $1 in the table" >&2
+    return 1
+}
+
+window_title() { local row; row=$(walk_window_row "$1") && awk '{print $2}' <<<"$row"; }
+window_twips() { local row; row=$(walk_window_row "$1") && awk '{print $3, $4}' <<<"$row"; }
+window_lowest() { local row; row=$(walk_window_row "$1") && awk '{print $5}' <<<"$row"; }
+
+twips_to_px() { echo $(( ($1 * walk_dpi + 720) / 1440 )); }
+
+# Field N of the road's row I, trimmed: 0 point, 1 window, 2 by mouse,
+# 3 by keys, 4 back.
+walk_field()
+{
+    local IFS='|' fields
+    read -r -a fields <<<"${walk_road[$1]}"
+    sed 's/^ *//; s/ *$//' <<<"${fields[$2]:-}"
+}
+
+walk_row_of()
+{
+    local i
+    for i in "${!walk_road[@]}"; do
+        [ "$(walk_field "$i" 0)" = "$1" ] && { echo "$i"; return; }
+    done
+    return 1
+}
+
+# How the user goes on from row I's point, by mouse or keys.
+walk_way() { walk_field "$1" $([ "$walk_by" = keys ] && echo 3 || echo 2); }
+
+# Goes on from row I's point at the window ID.
+walk_on()
+{
+    local id=$1 action word
+    local IFS=';'
+    for action in $(walk_way "$2"); do
+        IFS=' ' read -r -a word <<<"$action"
+        case ${word[0]:-} in
+        click) xdo_click "$id" "$(twips_to_px "${word[1]}")" "$(twips_to_px "${word[2]}")" ;;
+        keys) xdo_keys "${word[@]:1}" ;;
+        type) xdo_type "$walk_case" ;;
+        '') ;;
+        *) echo "walk: no action ${word[0]}" >&2; return 1 ;;
+        esac
+    done
+}
+
+# The id of row I's window once it shows. Where the row before names a point
+# to go back to, a window not shown within 10 s is asked for again from
+# there, twice at the most: a menu may not open at the first click.
+walk_arrive()
+{
+    local i=$1 wait=$2 title back from id _
+    title=$(window_title "$(walk_field "$i" 1)")
+    back=$( ((i > 0)) && walk_field $((i - 1)) 4 || true)
+    if [ -n "$back" ] && [ "$walk_by" = mouse ]; then
+        for _ in 1 2; do
+            xdo_find "$title" 10 && return
+            xdotool key Escape Escape
+            for ((from = $(walk_row_of "$back"); from < i; from++)); do
+                id=$(xdo_window "$(window_title "$(walk_field "$from" 1)")")
+                walk_on "$id" "$from"
+            done
+        done
+    fi
+    xdo_window "$title" "$wait"
+}
+
+walk()
+{
+    local hook=$1 i id wait=$walk_first_wait
+    for i in "${!walk_road[@]}"; do
+        id=$(walk_arrive "$i" "$wait")
+        wait=$walk_wait
+        walk_moved=0
+        "$hook" "$(walk_field "$i" 0)" "$(walk_field "$i" 1)" "$id"
+        if [ "$walk_moved" = 1 ] || [ -z "$(walk_way "$i")" ]; then
+            continue
+        fi
+        # A hook's turn off the road may have opened the window anew.
+        id=$(xdo_window "$(window_title "$(walk_field "$i" 1)")")
+        walk_on "$id" "$i"
+    done
+}
