@@ -2,6 +2,7 @@
 // earlier file stays, a set of files is replaced whole or not at all, and
 // neither a fault, a killed run nor a second run at once leaves anything
 // mixed or behind. Real files throughout: links, modes, owners, processes.
+#include "childprocess.h"
 #include "codepage.h"
 #include "filefaults.h"
 #include "replacementfile.h"
