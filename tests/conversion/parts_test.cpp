@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
+
+#ifndef _WIN32
+#include "childprocess.h"
+#endif
 
 namespace wsadnik {
 namespace {
@@ -249,15 +252,13 @@ TEST_F(PartsTest, AWriteFailureIsToldAndKeepsNothing)
     AppFolder app;
     const std::string input =
         app.write("big.txt", repeated("123456,5512345.12,4567890.34,210.50,W\r\n", 50000));
-    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
+    const int exitCode = test::inChildWithFileLimit(64 * 1024, [&] {
         RecordingSink sink;
         const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
         const bool told = sink.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        return result.cause == FailureCause::CannotWriteOutput && told;
+        return result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1;
     });
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(app.batchFolder().empty());
 }
 #endif

@@ -6,7 +6,12 @@
 
 #include <filesystem>
 #include <map>
-#include <optional>
+
+#ifndef _WIN32
+#include "childprocess.h"
+
+#include <sys/stat.h>
+#endif
 
 namespace wsadnik {
 namespace {
@@ -330,14 +335,12 @@ TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
         big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
     const std::string input = app.write("big.txt", big);
 
-    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
+    const int exitCode = test::inChildWithFileLimit(64 * 1024, [&] {
         const RunResult run = convert(app, input, "W");
         const bool told = run.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        return run.result.cause == FailureCause::CannotWriteOutput && told;
+        return run.result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1;
     });
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }

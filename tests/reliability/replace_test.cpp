@@ -20,7 +20,6 @@
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wsadnik {
@@ -28,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::AppFolder;
+using test::Child;
 using test::folderNames;
+using test::inChild;
 using test::readFile;
 using test::RecordingSink;
 
@@ -73,18 +74,6 @@ std::string cannotCreate(const AppFolder& app, std::string_view file)
 std::string written(const AppFolder& app, std::string_view file)
 {
     return "Błąd zapisu pliku " + app.batch(file).string();
-}
-
-// Runs body in a child process and returns its exit code; -signal when a
-// signal ended it.
-int inChild(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 bool asUser(uid_t user)
@@ -471,18 +460,14 @@ TEST(Replace, RunKilledWhileWritingLeavesTheEarlierFile)
     for (int i = 0; big.size() < 20 * 1024 * 1024; ++i)
         big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
     const std::string input = app.write("big.txt", big);
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child([&] {
         convertWater(app, input);
-        _exit(0);
+        return 0;
+    });
+    while (!child.ended() && app.batchFolder().size() < 2) {
     }
-    bool ended = false;
-    while (!ended && app.batchFolder().size() < 2)
-        ended = waitpid(child, nullptr, WNOHANG) == child;
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    child.kill(SIGKILL);
+    child.wait();
     const std::string after = readFile(app.batch("woda.wsd"));
     EXPECT_TRUE(after == kEarlier || after.ends_with("#_KONIEC\r\n"));
 
@@ -499,16 +484,15 @@ TEST(Replace, LiveRunKeepsItsTemporaryFile)
     int fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child([&] {
         platform::ReplacementFile file;
         const bool made = file.create(app.batch("gaz.wsd").string()) && file.write("gaz\r\n", 5);
         char go = made ? 'y' : 'n';
         if (write(fromChild[1], &go, 1) != 1 || read(toChild[0], &go, 1) != 1)
-            _exit(3);
+            return 3;
         platform::ReplacementFile* files[] = {&file};
-        _exit(platform::commitAll(files).failure == platform::CommitResult::Failure::None ? 0 : 1);
-    }
+        return platform::commitAll(files).failure == platform::CommitResult::Failure::None ? 0 : 1;
+    });
     char ready = 0;
     ASSERT_EQ(read(fromChild[0], &ready, 1), 1);
     ASSERT_EQ(ready, 'y');
@@ -516,9 +500,7 @@ TEST(Replace, LiveRunKeepsItsTemporaryFile)
     EXPECT_EQ(other.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(app.batchFolder().size(), 2u);  // woda.wsd and the live temporary file
     ASSERT_EQ(write(toChild[1], "g", 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(readFile(app.batch("gaz.wsd")), "gaz\r\n");
     EXPECT_EQ(app.batchFolder(), (std::vector<std::string>{"gaz.wsd", "woda.wsd"}));
     for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
@@ -552,23 +534,19 @@ TEST(Replace, TwoRunsAtOnceLeaveOneRunsWholeSet)
     for (int round = 0; round < 20; ++round) {
         int start[2];
         ASSERT_EQ(pipe(start), 0);
-        pid_t children[2];
-        for (int i = 0; i < 2; ++i) {
-            children[i] = fork();
-            if (children[i] == 0) {
+        const auto runAtTheSignal = [&](const std::string& input) {
+            return [&, input] {
                 char go = 0;
                 if (read(start[0], &go, 1) != 1)
-                    _exit(3);
-                const RunResult run = convertAll(app, i == 0 ? inputA : inputB);
-                _exit(run.result.outcome == ConversionOutcome::Saved ? 0 : 1);
-            }
-        }
+                    return 3;
+                return convertAll(app, input).result.outcome == ConversionOutcome::Saved ? 0 : 1;
+            };
+        };
+        Child a(runAtTheSignal(inputA));
+        Child b(runAtTheSignal(inputB));
         ASSERT_EQ(write(start[1], "gg", 2), 2);
-        for (const pid_t child : children) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        EXPECT_EQ(a.wait(), 0);
+        EXPECT_EQ(b.wait(), 0);
         close(start[0]);
         close(start[1]);
         const std::map<std::string, std::string> now = batchSet(app);
@@ -599,27 +577,21 @@ TEST(Replace, RunHeldMidwayThroughItsRenamesMakesTheOtherWait)
     int go[2];
     ASSERT_EQ(pipe(held), 0);
     ASSERT_EQ(pipe(go), 0);
-    const pid_t first = fork();
-    if (first == 0) {
+    Child first([&] {
         platform::beforeRename(4, [&] {
             char c = 'h';
             if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
                 _exit(3);
         });
-        _exit(convertAll(app, inputA).result.outcome == ConversionOutcome::Saved ? 0 : 1);
-    }
+        return convertAll(app, inputA).result.outcome == ConversionOutcome::Saved ? 0 : 1;
+    });
     char c = 0;
     ASSERT_EQ(read(held[0], &c, 1), 1);
-    const pid_t second = fork();
-    if (second == 0)
-        _exit(convertAll(app, inputB).result.outcome == ConversionOutcome::Saved ? 0 : 1);
+    Child second([&] { return convertAll(app, inputB).result.outcome == ConversionOutcome::Saved ? 0 : 1; });
     usleep(500 * 1000);  // time enough for the second run to finish, were it not held back
     ASSERT_EQ(write(go[1], "g", 1), 1);
-    for (const pid_t child : {first, second}) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
     EXPECT_EQ(batchSet(app), setB);
     for (int fd : {held[0], held[1], go[0], go[1]})
         close(fd);

@@ -18,9 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using wsadnik::test::AppFolder;
 using wsadnik::test::builtConverter;
-using wsadnik::test::ConverterStart;
+using wsadnik::test::converter;
+using wsadnik::test::ProgramStart;
 using wsadnik::test::readFile;
 using wsadnik::test::runConverter;
+using wsadnik::test::runProgram;
 using wsadnik::test::writeFile;
 
 // Batch file texts as the core must write them: Windows-1250, CR LF.
@@ -145,17 +147,17 @@ TEST_F(ConverterRun, AppFolderDefaultsToTheProgramsFolderAndIsShownInFull)
     fs::copy_file(builtConverter(), app() / "wsadnik-convert");
     const std::vector<std::string> noFolder{"--kind", "W", "--kerg", "A1", "--precinct", "Wola",
                                             input().string()};
-    ConverterStart copy;
-    copy.program = app() / "wsadnik-convert";
-    auto outcome = runConverter(noFolder, copy);
+    ProgramStart copy = converter(noFolder);
+    copy.args[0] = (app() / "wsadnik-convert").string();
+    auto outcome = runProgram(copy);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 
     const std::vector<std::string> relative{"--app-folder", "app/", "--kind", "W", "--kerg", "A1",
                                             "--precinct", "Wola", "punkty.txt"};
-    ConverterStart inScratch;
+    ProgramStart inScratch = converter(relative);
     inScratch.workingFolder = m_root;
-    outcome = runConverter(relative, inScratch);
+    outcome = runProgram(inScratch);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 }
@@ -331,9 +333,9 @@ TEST_F(ConverterRun, FailureToPrintIsReportedAndAClosedPipeIsNoDeath)
             out = open("/dev/full", O_WRONLY);
             ASSERT_GE(out, 0);
         }
-        ConverterStart to;
+        ProgramStart to = converter(c.args);
         to.stdoutFd = out;
-        const auto outcome = runConverter(c.args, to);
+        const auto outcome = runProgram(to);
         close(out);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.err, c.err);
