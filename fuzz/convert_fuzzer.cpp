@@ -6,6 +6,7 @@
 // exactly as it was.
 #include "codeindex.h"
 #include "codepage.h"
+#include "expected.h"
 #include "kinds.h"
 #include "listinput.h"
 #include "listreading.h"
@@ -41,7 +42,6 @@ using test::folderNames;
 using test::readFile;
 using test::RecordingSink;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
 constexpr std::string_view kEarlier = "#earlier batch file, must survive a failed run\r\n#_KONIEC\r\n";
 
 [[noreturn]] void violated(const char* what, std::string_view detail = {})
@@ -67,12 +67,25 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
     return reference::readWithListInput(bytes, chunk, block, bulk, &allKinds());
 }
 
+// Whether the kind takes a record of this code, by the table written out.
+bool takes(const PointKind& kind, std::string_view code)
+{
+    const std::span<const std::string_view> accepted = expected::kind(kind.caption).accepted();
+    return std::ranges::find(accepted, code) != accepted.end();
+}
+
+// The kind's batch file in wsad/, by the table written out.
+std::string_view fileOf(const PointKind& kind)
+{
+    return expected::kind(kind.caption).file;
+}
+
 // What the run must do: refuse at the first fault that decides, or save.
 std::optional<Fault> refusal(const Reading& reading, std::span<const PointKind* const> kinds)
 {
     for (std::size_t r = 0; r < reading.records.size(); ++r) {
         const bool written = std::ranges::any_of(
-            kinds, [&](const PointKind* kind) { return kind->accepts(reading.records[r][4]); });
+            kinds, [&](const PointKind* kind) { return takes(*kind, reading.records[r][4]); });
         if (written && reading.faults[r].problem != FormatProblem::None)
             return reading.faults[r];
     }
@@ -94,7 +107,6 @@ struct Folders {
     fs::path one;   // application folder of the one-kind run
     fs::path all;   // application folder of the all-kinds run
     fs::path input;
-    std::string suffix1250;
 };
 
 Folders* folders = nullptr;
@@ -106,18 +118,15 @@ void removeFolders()
 }
 
 // The records of a kind, as the batch file must hold them.
-std::string expectedFile(const PointKind& kind, const Reading& reading, const std::string& suffix)
+std::string expectedFile(const PointKind& kind, const Reading& reading)
 {
-    std::string file = *toWindows1250(kind.header) + "\r\n";
+    const expected::Kind& row = expected::kind(kind.caption);
+    std::string records;
     for (const auto& record : reading.records) {
-        if (!kind.accepts(record[4]))
-            continue;
-        file.append(kind.objectCode);
-        for (std::size_t i = 0; i < 4; ++i)
-            file.append(";").append(record[i]);
-        file.append(suffix).append(kConstantFields).append("\r\n");
+        if (takes(kind, record[4]))
+            records += expected::recordLine(row, record[0] + ";" + record[1] + ";" + record[2] + ";" + record[3]);
     }
-    return file.append(kEndLine).append("\r\n");
+    return expected::batchFile(row, records);
 }
 
 // The shape alone, independent of what the reader made of the input: the
@@ -125,11 +134,13 @@ std::string expectedFile(const PointKind& kind, const Reading& reading, const st
 // ended by CR LF and no line break anywhere else.
 void checkShape(const PointKind& kind, std::string_view file)
 {
-    const std::string header = *toWindows1250(kind.header) + "\r\n";
+    const expected::Kind& row = expected::kind(kind.caption);
+    const std::string header = expected::headerLine(row);
+    const std::string end = expected::endLine();
     require(file.starts_with(header), "batch file starts with the header", kind.caption);
-    require(file.ends_with("\r\n#_KONIEC\r\n"), "batch file ends with #_KONIEC", kind.caption);
+    require(file.ends_with("\r\n" + end), "batch file ends with #_KONIEC", kind.caption);
     std::string_view body = file.substr(header.size());
-    body.remove_suffix(kEndLine.size() + 2);
+    body.remove_suffix(end.size());
     while (!body.empty()) {
         const std::size_t end = body.find("\r\n");
         require(end != std::string_view::npos, "record line ended by CR LF", kind.caption);
@@ -137,8 +148,8 @@ void checkShape(const PointKind& kind, std::string_view file)
         require(line.find_first_of("\r\n") == std::string_view::npos, "no bare CR or LF", line);
         require(std::ranges::count(line, ';') == 10 && line.ends_with(';'),
                 "ten ;-ended fields", line);
-        require(line.starts_with(std::string(kind.objectCode) + ";"), "object code first", line);
-        require(line.ends_with(folders->suffix1250 + std::string(kConstantFields)),
+        require(line.starts_with(std::string(row.objectCode) + ";"), "object code first", line);
+        require(line.ends_with(std::string(expected::kCase.suffix1250) + std::string(expected::kConstantFields)),
                 "case data and constants last", line);
         body.remove_prefix(end + 2);
     }
@@ -163,14 +174,14 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
             require(messages[i].find("Pominięto") == std::string::npos, "told once", run);
         std::vector<std::string> names;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
-            const fs::path path = app / "wsad" / kinds[i]->outputFile;
+            const fs::path path = app / "wsad" / fileOf(*kinds[i]);
             require(messages[i].starts_with("Dane zapisano w pliku " + path.string() + "\nZapisano punktów: "),
                     "saved message", run);
             const std::string file = readFile(path);
             checkShape(*kinds[i], file);
-            require(file == expectedFile(*kinds[i], reading, folders->suffix1250),
+            require(file == expectedFile(*kinds[i], reading),
                     "batch file holds exactly the kind's records", kinds[i]->caption);
-            names.emplace_back(kinds[i]->outputFile);
+            names.emplace_back(fileOf(*kinds[i]));
         }
         std::ranges::sort(names);
         require(folderNames(app / "wsad") == names, "nothing else in wsad", run);
@@ -184,7 +195,7 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
         require(messages.size() == 1 && messages[0].starts_with("Niepoprawny format pliku!\nWiersz "),
                 "format error told", run);
         for (const PointKind* kind : kinds)
-            require(readFile(app / "wsad" / kind->outputFile) == kEarlier, "earlier file kept", run);
+            require(readFile(app / "wsad" / fileOf(*kind)) == kEarlier, "earlier file kept", run);
         require(folderNames(app / "wsad").size() == kinds.size(), "no temporary file left", run);
         return;
     case ConversionOutcome::Failed:
@@ -203,7 +214,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     folders->one = folders->root / "one";
     folders->all = folders->root / "all";
     folders->input = folders->root / "punkty.txt";
-    folders->suffix1250 = *toWindows1250(kSuffix);
     // The system's table and the chart agree on every byte.
     for (unsigned byte = 0x80; byte < 0x100; ++byte) {
         const char16_t c = reference::upperHalf(static_cast<unsigned char>(byte));
@@ -252,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto& entry : fs::directory_iterator(folders->one / "wsad"))
         fs::remove(entry.path());
-    writeFile(folders->one / "wsad" / kind.outputFile, kEarlier);
+    writeFile(folders->one / "wsad" / fileOf(kind), kEarlier);
     RecordingSink one;
     const std::array<const PointKind*, 1> single{&kind};
     // Every third input is read in tiny parts on several threads, so that
@@ -264,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // encoding stays a guess that the reading must settle.
     if (size % 2 == 0)
         setFirstLook(3 + size % 11);
-    const ConversionResult oneResult = ConvertPointFile(folders->input.string(), kind, kSuffix,
+    const ConversionResult oneResult = ConvertPointFile(folders->input.string(), kind, expected::kCase.suffix,
                                                         folders->one.string(), one);
     setPartTuning(usual);
     setFirstLook(0);
@@ -276,11 +286,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const PointKind* const> kinds = allPointKinds();
     for (const PointKind& k : table)
-        writeFile(folders->all / "wsad" / k.outputFile, kEarlier);
+        writeFile(folders->all / "wsad" / fileOf(k), kEarlier);
     RecordingSink all;
     if (size % 32 == 0)
         setFirstLook(3 + size % 5);
-    const ConversionResult allResult = ConvertPointFile(folders->input.string(), kinds, kSuffix,
+    const ConversionResult allResult = ConvertPointFile(folders->input.string(), kinds, expected::kCase.suffix,
                                                         folders->all.string(), all);
     setFirstLook(0);
     checkRun(allResult, all.messages, reading, folders->all, kinds, "all kinds");

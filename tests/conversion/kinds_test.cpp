@@ -1,46 +1,38 @@
 #include "codepage.h"
+#include "expected.h"
 #include "kinds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace wsadnik {
 namespace {
 
-struct KindRow {
-    std::string_view caption;
-    std::string_view picker;
-    std::string_view file;
-    std::string_view objectCode;
-    std::string_view headerTitle;
-};
-
-constexpr KindRow kTable[] = {
-    {"CO", "Lista_plik_co", "co.wsd", "GZPCPZ", "cieplne"},
-    {"E", "Lista_plik_e", "energia.wsd", "GZPEPZ", "elektroenergetyczne"},
-    {"G", "Lista_plik_g", "gaz.wsd", "GZPGPZ", "gazowe"},
-    {"K", "Lista_plik_k", "kanaliza.wsd", "GZPKPZ", "kanalizacyjne"},
-    {"T", "Lista_plik_t", "telefon.wsd", "GZPTPZ", "telekom."},
-    {"TV", "Lista_plik_tv", "tv.wsd", "GZPSPZ", "specjalne"},
-    {"W", "Lista_plik_w", "woda.wsd", "GZPWPZ", "wodociągowe"},
-    {"I", "Lista_plik_i", "inne.wsd", "GZPSPZ", "specjalne"},
-};
-
+// The program's table row by row against the table written out.
 TEST(PointKinds, TableInMenuOrder)
 {
-    ASSERT_EQ(pointKinds().size(), std::size(kTable));
-    for (std::size_t i = 0; i < std::size(kTable); ++i) {
+    ASSERT_EQ(pointKinds().size(), std::size(expected::kKinds));
+    for (std::size_t i = 0; i < std::size(expected::kKinds); ++i) {
         const PointKind& kind = pointKinds()[i];
-        const KindRow& row = kTable[i];
+        const expected::Kind& row = expected::kKinds[i];
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(kind.caption, row.caption);
         EXPECT_EQ(kind.picker, row.picker);
         EXPECT_EQ(kind.outputFile, row.file);
         EXPECT_EQ(kind.objectCode, row.objectCode);
-        EXPECT_EQ(std::string(kind.header),
-                  "#Punkty " + std::string(row.headerTitle)
-                      + " ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n");
+        EXPECT_EQ(toWindows1250(kind.header), std::optional<std::string>(row.header));
+        // The same spellings, in whatever order the program keeps them.
+        std::vector<std::string_view> codes(kind.codes.begin(), kind.codes.begin() + kind.codeCount);
+        std::vector<std::string_view> accepted(row.accepted().begin(), row.accepted().end());
+        std::ranges::sort(codes);
+        std::ranges::sort(accepted);
+        EXPECT_EQ(codes, accepted);
+        for (std::string_view code : row.accepted())
+            EXPECT_TRUE(kind.accepts(code)) << code;
         EXPECT_EQ(findKind(row.caption), &kind);
     }
 }
@@ -92,7 +84,7 @@ TEST(PointKinds, TvAndOtherShareHeaderButNotFile)
 TEST(PointKinds, WaterHeaderIsWindows1250)
 {
     const std::string bytes = toWindows1250(findKind("W")->header).value();
-    EXPECT_EQ(bytes.substr(0, 20), "#Punkty wodoci\xB9gowe ");
+    EXPECT_EQ(bytes, expected::kind("W").header);
     EXPECT_EQ(bytes.size(), findKind("W")->header.size() - 1);  // "ą" is two bytes in UTF-8
 }
 

@@ -1,23 +1,31 @@
-#include "codepage.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "kinds.h"
 #include "parts.h"
-#include "run.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <optional>
+#include <initializer_list>
+#include <span>
+
+#ifndef _WIN32
+#include "childprocess.h"
+#endif
 
 namespace wsadnik {
 namespace {
 
 using test::AppFolder;
-using test::readFile;
-using test::RecordingSink;
+using test::Converted;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
+Converted convertAll(const std::string& bytes) { return test::convertBytes(bytes, allPointKinds()); }
+
+struct Shape {
+    const char* name;
+    std::string bytes;
+};
 
 // A large file is read in parts on several threads; tests make parts tiny,
 // so that their boundaries fall on every kind of place in a small file.
@@ -31,34 +39,36 @@ protected:
     }
     static void onOneThread() { setPartTuning({1024 * 1024, 1, 0}); }
 
+    // The parts and one thread must never differ: the same batch files byte
+    // for byte, the same messages, the same result, wherever the parts fall.
+    static void readAsOnOneThread(std::span<const Shape> shapes, std::initializer_list<std::size_t> partSizes)
+    {
+        for (const Shape& shape : shapes) {
+            onOneThread();
+            const Converted one = convertAll(shape.bytes);
+            for (const std::size_t partBytes : partSizes) {
+                for (const unsigned threads : {2u, 3u}) {
+                    SCOPED_TRACE(std::string(shape.name) + ", parts of " + std::to_string(partBytes)
+                                 + " bytes, " + std::to_string(threads) + " threads");
+                    inParts(partBytes, threads);
+                    const Converted parts = convertAll(shape.bytes);
+                    EXPECT_EQ(parts.batches, one.batches);
+                    EXPECT_EQ(parts.messages, one.messages);
+                    EXPECT_EQ(parts.result.outcome, one.result.outcome);
+                    EXPECT_EQ(parts.result.cause, one.result.cause);
+                    EXPECT_EQ(parts.result.problem, one.result.problem);
+                    EXPECT_EQ(parts.result.line, one.result.line);
+                    EXPECT_EQ(parts.result.item, one.result.item);
+                    EXPECT_EQ(parts.result.points, one.result.points);
+                    EXPECT_EQ(parts.result.skipped, one.result.skipped);
+                }
+            }
+        }
+    }
+
 private:
     PartTuning m_usual = partTuning();
 };
-
-struct Outcome {
-    ConversionResult result;
-    std::vector<std::string> messages;
-    std::map<std::string, std::string> batches;  // every file in wsad/
-};
-
-Outcome convertAll(const std::string& bytes)
-{
-    AppFolder app;
-    const std::string input = app.write("punkty.txt", bytes);
-    RecordingSink sink;
-    Outcome outcome;
-    outcome.result = ConvertPointFile(input, allPointKinds(), kSuffix, app.path(), sink);
-    outcome.messages = sink.messages;
-    // The folder's own name differs from run to run.
-    for (std::string& message : outcome.messages) {
-        for (std::size_t at; (at = message.find(app.path())) != std::string::npos;)
-            message.replace(at, app.path().size(), "APP");
-    }
-    outcome.result.path.clear();
-    for (const std::string& name : app.batchFolder())
-        outcome.batches[name] = readFile(app.batch(name));
-    return outcome;
-}
 
 std::string repeated(std::string_view line, int times)
 {
@@ -95,11 +105,6 @@ std::string utf16(std::string_view ascii, bool bigEndian)
     }
     return text;
 }
-
-struct Shape {
-    const char* name;
-    std::string bytes;
-};
 
 std::vector<Shape> shapes()
 {
@@ -146,31 +151,9 @@ std::vector<Shape> shapes()
     };
 }
 
-// The parts and one thread must never differ: the same batch files byte for
-// byte, the same messages, the same result, wherever the parts fall.
 TEST_F(PartsTest, PartsReadAsOneThreadDoes)
 {
-    for (const Shape& shape : shapes()) {
-        onOneThread();
-        const Outcome expected = convertAll(shape.bytes);
-        for (const std::size_t partBytes : {2, 7, 64, 1000}) {
-            for (const unsigned threads : {2u, 3u}) {
-                SCOPED_TRACE(std::string(shape.name) + ", parts of " + std::to_string(partBytes)
-                             + " bytes, " + std::to_string(threads) + " threads");
-                inParts(partBytes, threads);
-                const Outcome outcome = convertAll(shape.bytes);
-                EXPECT_EQ(outcome.batches, expected.batches);
-                EXPECT_EQ(outcome.messages, expected.messages);
-                EXPECT_EQ(outcome.result.outcome, expected.result.outcome);
-                EXPECT_EQ(outcome.result.cause, expected.result.cause);
-                EXPECT_EQ(outcome.result.problem, expected.result.problem);
-                EXPECT_EQ(outcome.result.line, expected.result.line);
-                EXPECT_EQ(outcome.result.item, expected.result.item);
-                EXPECT_EQ(outcome.result.points, expected.result.points);
-                EXPECT_EQ(outcome.result.skipped, expected.result.skipped);
-            }
-        }
-    }
+    readAsOnOneThread(shapes(), {2, 7, 64, 1000});
 }
 
 // Files longer than the first look, whose encoding stays a guess until the
@@ -190,38 +173,22 @@ TEST_F(PartsTest, GuessedEncodingsAreSettledAsOnOneThread)
         {"UTF-8, a fault, then Windows-1250", "D\xD3\xA3,2,3,4,W\r\n" + ascii + cp1250},
         {"UTF-8, a record of no kind far on", utf8 + ascii + "1,2,3,4,woda\r\n" + ascii},
     };
-    for (const Shape& shape : guessed) {
-        onOneThread();
-        const Outcome expected = convertAll(shape.bytes);
-        for (const std::size_t partBytes : {1000, 4096}) {
-            for (const unsigned threads : {2u, 3u}) {
-                SCOPED_TRACE(std::string(shape.name) + ", parts of " + std::to_string(partBytes)
-                             + " bytes, " + std::to_string(threads) + " threads");
-                inParts(partBytes, threads);
-                const Outcome outcome = convertAll(shape.bytes);
-                EXPECT_EQ(outcome.batches, expected.batches);
-                EXPECT_EQ(outcome.messages, expected.messages);
-                EXPECT_EQ(outcome.result.outcome, expected.result.outcome);
-                EXPECT_EQ(outcome.result.points, expected.result.points);
-                EXPECT_EQ(outcome.result.skipped, expected.result.skipped);
-            }
-        }
-    }
+    readAsOnOneThread(guessed, {1000, 4096});
 }
 
 TEST_F(PartsTest, RecordsKeepTheFileOrderAcrossParts)
 {
     inParts(64, 3);
     std::string input;
-    std::string expected = *toWindows1250(findKind("W")->header) + "\r\n";
+    std::string records;
+    const expected::Kind& water = expected::kind("W");
     for (int i = 1; i <= 500; ++i) {
         input += std::to_string(i) + ",1,2,3,W\r\n";
-        expected += "GZPWPZ;" + std::to_string(i) + ";1;2;3;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n";
+        records += expected::recordLine(water, std::to_string(i) + ";1;2;3");
     }
-    expected += "#_KONIEC\r\n";
-    const Outcome outcome = convertAll(input);
+    const Converted outcome = convertAll(input);
     EXPECT_EQ(outcome.result.outcome, ConversionOutcome::Saved);
-    EXPECT_EQ(outcome.batches.at("woda.wsd"), expected);
+    EXPECT_EQ(outcome.batches.at("woda.wsd"), expected::batchFile(water, records));
     const std::string separator(1, platform::kSeparator);
     EXPECT_NE(std::ranges::find(outcome.messages, "Dane zapisano w pliku APP" + separator + "wsad"
                                     + separator + "woda.wsd\nZapisano punktów: 500"),
@@ -232,7 +199,7 @@ TEST_F(PartsTest, AFaultInALatePartIsToldWhereItStands)
 {
     inParts(64, 2);
     const std::string input = repeated("1,2,3,4,W\r\n", 299) + "1,2;5,3,4,W\r\n";
-    const Outcome outcome = convertAll(input);
+    const Converted outcome = convertAll(input);
     EXPECT_EQ(outcome.result.outcome, ConversionOutcome::FormatError);
     EXPECT_EQ(outcome.result.line, 300u);
     EXPECT_EQ(outcome.result.item, 1497u);
@@ -249,15 +216,12 @@ TEST_F(PartsTest, AWriteFailureIsToldAndKeepsNothing)
     AppFolder app;
     const std::string input =
         app.write("big.txt", repeated("123456,5512345.12,4567890.34,210.50,W\r\n", 50000));
-    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
-        RecordingSink sink;
-        const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
-        const bool told = sink.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        return result.cause == FailureCause::CannotWriteOutput && told;
+    const int exitCode = test::inChildWithFileLimit(64 * 1024, [&] {
+        const Converted run = test::convert(app.path(), input, "W");
+        const bool told = run.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
+        return run.result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1;
     });
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(app.batchFolder().empty());
 }
 #endif

@@ -1,11 +1,12 @@
 // Which faults refuse a point file: those of its structure always, those of
 // an item's content only in a record that the run writes.
-#include "codepage.h"
-#include "run.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,15 +14,11 @@
 namespace wsadnik {
 namespace {
 
+using expected::recordLine;
 using test::AppFolder;
-using test::readFile;
-using test::RecordingSink;
+using test::Converted;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
-const std::string kTail = ";K-12/04;Obr\xEA" "b 3;P;1;2;\r\n";
-const std::string kWaterHeader =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kEnd = "#_KONIEC\r\n";
+const expected::Kind& kWater = expected::kind("W");
 
 std::string utf16le(std::u16string_view text)
 {
@@ -62,7 +59,7 @@ Case refused(const char* name, std::string input, bool allKinds, FormatProblem p
 TEST(ReadingRules, OnlyWhatWouldBeWrittenIsRefused)
 {
     using P = FormatProblem;
-    const std::string w1 = "GZPWPZ;1;2;3;4" + kTail;
+    const std::string w1 = recordLine(kWater, "1;2;3;4");
     const std::string longest(kMaxItemBytes, '7');
     const Case cases[] = {
         refused("semicolon in a written record", "1,2;5,3,4,W\r\n", false, P::Semicolon, 1, 2),
@@ -90,7 +87,7 @@ TEST(ReadingRules, OnlyWhatWouldBeWrittenIsRefused)
                 P::TextAfterQuote, 1, 1),
         refused("end inside a record", "1,2,3,4,W\r\n5,6\r\n", false, P::EndInsideRecord, 2, 8),
         saved("64 KiB item and blanks in a written record", "1," + longest + "   ,3,4,W\r\n", false,
-              "GZPWPZ;1;" + longest + ";3;4" + kTail),
+              recordLine(kWater, "1;" + longest + ";3;4")),
         refused("item longer than 64 KiB in another kind's record", "1," + longest + "7,3,4,K\r\n",
                 false, P::ItemTooLong, 1, 2),
         // Unicode files: an invisible character is a character Windows-1250 lacks.
@@ -107,7 +104,7 @@ TEST(ReadingRules, OnlyWhatWouldBeWrittenIsRefused)
         refused("UTF-8 broken sequence in a written record", "\xEF\xBB\xBF" "1,2,\xE2\x82,4,W\r\n", false,
                 P::NotWindows1250, 1, 3),
         saved("UTF-8 Polish letters", "\xEF\xBB\xBF" "ł,2,3,4,W\r\n",
-              false, "GZPWPZ;\xB3;2;3;4" + kTail),
+              false, recordLine(kWater, "\xB3;2;3;4")),
         refused("UTF-16 right-to-left override", utf16le(u"1,2,3,4\u202E,W\r\n"), false,
                 P::NotWindows1250, 1, 4),
         refused("UTF-16 lone surrogate", utf16le(u"1,2,3,4,W\r\n\xD800,6,7,8,w\r\n"), false,
@@ -124,33 +121,32 @@ TEST(ReadingRules, OnlyWhatWouldBeWrittenIsRefused)
         AppFolder app;
         const std::string earlier = "earlier\r\n";
         std::vector<const PointKind*> kinds;
-        for (const PointKind& kind : pointKinds()) {
+        std::map<std::string, std::string> earlierFiles;
+        for (const expected::Kind& kind : expected::kKinds) {
             if (c.allKinds || kind.caption == "W") {
-                kinds.push_back(&kind);
-                app.write("wsad/" + std::string(kind.outputFile), earlier);
+                kinds.push_back(findKind(kind.caption));
+                earlierFiles[std::string(kind.file)] = earlier;
+                app.write("wsad/" + std::string(kind.file), earlier);
             }
         }
-        RecordingSink sink;
-        const ConversionResult result =
-            ConvertPointFile(app.write("p.txt", c.input), kinds, kSuffix, app.path(), sink);
+        const Converted run = test::convert(app.path(), app.write("p.txt", c.input), kinds);
         if (c.water) {
-            EXPECT_EQ(result.outcome, ConversionOutcome::Saved);
-            EXPECT_EQ(readFile(app.batch("woda.wsd")), kWaterHeader + *c.water + kEnd);
-            EXPECT_EQ(sink.messages.size(), kinds.size());
+            EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+            EXPECT_EQ(run.batch("woda.wsd"), expected::batchFile(kWater, *c.water));
+            EXPECT_EQ(run.messages.size(), kinds.size());
             continue;
         }
-        EXPECT_EQ(result.outcome, ConversionOutcome::FormatError);
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_TRUE(sink.messages[0].starts_with("Niepoprawny format pliku!\nWiersz "
-                                                 + std::to_string(c.refused->line) + ", element "
-                                                 + std::to_string(c.refused->item) + ": "))
-            << sink.messages[0];
-        EXPECT_EQ(result.problem, c.refused->problem);
-        EXPECT_EQ(result.line, c.refused->line);
-        EXPECT_EQ(result.item, c.refused->item);
-        for (const PointKind* kind : kinds)
-            EXPECT_EQ(readFile(app.batch(kind->outputFile)), earlier) << kind->caption;
-        EXPECT_EQ(app.batchFolder().size(), kinds.size());
+        EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_TRUE(run.messages[0].starts_with("Niepoprawny format pliku!\nWiersz "
+                                                + std::to_string(c.refused->line) + ", element "
+                                                + std::to_string(c.refused->item) + ": "))
+            << run.messages[0];
+        EXPECT_EQ(run.result.problem, c.refused->problem);
+        EXPECT_EQ(run.result.line, c.refused->line);
+        EXPECT_EQ(run.result.item, c.refused->item);
+        // Every earlier file as it was, and nothing beside them.
+        EXPECT_EQ(run.batches, earlierFiles);
     }
 }
 
@@ -161,12 +157,11 @@ TEST(ReadingRules, CaseNumberWithAnInvisibleCharacterIsRefused)
         SCOPED_TRACE(number);
         EXPECT_FALSE(fitsBatchField(number));
         AppFolder app;
-        RecordingSink sink;
-        const std::string suffix = ";" + std::string(number) + ";Obręb 3;";
-        const ConversionResult result = ConvertPointFile(app.write("p.txt", "1,2,3,4,W\r\n"),
-                                                         *findKind("W"), suffix, app.path(), sink);
-        EXPECT_EQ(result.cause, FailureCause::BadCaseData);
-        EXPECT_TRUE(app.batchFolder().empty());
+        std::string suffix(";");
+        suffix.append(number).append(";").append(expected::kCase.precinct).append(";");
+        const Converted run = test::convert(app.path(), app.write("p.txt", "1,2,3,4,W\r\n"), "W", suffix);
+        EXPECT_EQ(run.result.cause, FailureCause::BadCaseData);
+        EXPECT_TRUE(run.batches.empty());
     }
 }
 

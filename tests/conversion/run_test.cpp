@@ -1,48 +1,35 @@
-#include "codepage.h"
-#include "run.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <optional>
+
+#ifndef _WIN32
+#include "childprocess.h"
+
+#include <sys/stat.h>
+#endif
 
 namespace wsadnik {
 namespace {
 
 namespace fs = std::filesystem;
+using expected::batchFile;
+using expected::recordLine;
 using test::AppFolder;
+using test::Converted;
 using test::readFile;
-using test::RecordingSink;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
-const std::string kSuffix1250 = ";K-12/04;Obr\xEA" "b 3;";
-constexpr std::string_view kEnd = "#_KONIEC\r\n";
+const expected::Kind& kWater = expected::kind("W");
 
-const PointKind& kind(std::string_view caption) { return *findKind(caption); }
-
-std::string header(std::string_view caption)
+Converted convert(const AppFolder& app, const std::string& input, std::string_view caption,
+                  std::string_view suffix = expected::kCase.suffix)
 {
-    return *toWindows1250(kind(caption).header) + "\r\n";
-}
-
-std::string line(std::string_view code, std::string_view items)
-{
-    return std::string(code) + ";" + std::string(items) + kSuffix1250 + "P;1;2;\r\n";
-}
-
-struct RunResult {
-    ConversionResult result;
-    std::vector<std::string> messages;
-};
-
-RunResult convert(const AppFolder& app, const std::string& input, std::string_view caption,
-            std::string_view suffix = kSuffix)
-{
-    RecordingSink sink;
-    ConversionResult result = ConvertPointFile(input, kind(caption), suffix, app.path(), sink);
-    return {result, sink.messages};
+    return test::convert(app.path(), input, caption, suffix);
 }
 
 // The saved message: the batch file, then the points written into it.
@@ -54,13 +41,10 @@ std::vector<std::string> savedIn(const AppFolder& app, std::string_view file, st
 TEST(ConversionRun, WritesTheRecordLineByteForByte)
 {
     AppFolder app;
-    const RunResult run = convert(app, app.write("p.txt", "15, 512, 634, 10, W\r\n"), "W");
+    const Converted run = convert(app, app.write("p.txt", "15, 512, 634, 10, W\r\n"), "W");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "1"));
-    EXPECT_EQ(readFile(app.batch("woda.wsd")),
-              "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
-              "GZPWPZ;15;512;634;10;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
-              "#_KONIEC\r\n");
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), batchFile(kWater, recordLine(kWater, "15;512;634;10")));
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
 
@@ -72,19 +56,18 @@ TEST(ConversionRun, ManyRecordsAreWrittenWholeWhateverTheCaseDataLength)
     for (const std::string& number : {std::string("K-12/04"), longNumber}) {
         SCOPED_TRACE(number.size());
         AppFolder app;
+        const std::string suffix = ";" + number + ";Wola;";
         std::string input;
-        std::string expected =
-            "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
+        std::string records;
         for (int i = 1; i <= 30000; ++i) {
             const std::string n = std::to_string(i);
             input += n + ",5512345.12,4567890.34,150.00," + (i % 3 == 0 ? "K" : "W") + "\r\n";
             if (i % 3 != 0)
-                expected += "GZPWPZ;" + n + ";5512345.12;4567890.34;150.00;" + number + ";Wola;P;1;2;\r\n";
+                records += recordLine(kWater, n + ";5512345.12;4567890.34;150.00", suffix);
         }
-        expected += "#_KONIEC\r\n";
-        const RunResult run = convert(app, app.write("p.txt", input), "W", ";" + number + ";Wola;");
+        const Converted run = convert(app, app.write("p.txt", input), "W", suffix);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_TRUE(readFile(app.batch("woda.wsd")) == expected);
+        EXPECT_TRUE(readFile(app.batch("woda.wsd")) == batchFile(kWater, records));
     }
 }
 
@@ -106,11 +89,11 @@ TEST(ConversionRun, FileWithoutRecordsOfTheKindHasTwoLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppFolder app;
-        const RunResult run = convert(app, app.write("p.txt", c.input), "W");
+        const Converted run = convert(app, app.write("p.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
         const std::vector<std::string> saved = savedIn(app, "woda.wsd", "0 (plik nie zawiera punktów rodzaju W)");
         EXPECT_EQ(run.messages, std::vector<std::string>{saved[0] + c.note});
-        EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + std::string(kEnd));
+        EXPECT_EQ(readFile(app.batch("woda.wsd")), batchFile(kWater, ""));
     }
 }
 
@@ -122,7 +105,7 @@ TEST(ConversionRun, TellsHowManyPointsALongFileGave)
     std::string input;
     for (int i = 0; i < 3000; ++i)
         input += std::to_string(i) + ",512,634,10," + (i % 3 == 0 ? "T" : "w") + "\r\n";
-    const RunResult run = convert(app, app.write("p.txt", input), "W");
+    const Converted run = convert(app, app.write("p.txt", input), "W");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(run.messages, savedIn(app, "woda.wsd", "2000"));
 }
@@ -135,24 +118,27 @@ TEST(ConversionRun, EachKindTakesOnlyItsOwnRecordsInInputOrder)
         "5,14,24,34,cO\r\n6,15\r\n25,35,w\r\n\"7\",0016.50,26,36,TV\r\n");
     struct Case {
         std::string_view caption;
-        std::string_view file;
-        std::string records;
+        std::vector<std::string_view> records;  // items 1-4 of each record line
         std::string_view points;
     };
     const Case cases[] = {
-        {"W", "woda.wsd", line("GZPWPZ", "1;10;20;30") + line("GZPWPZ", "6;15;25;35"), "2"},
-        {"TV", "tv.wsd", line("GZPSPZ", "2;11;21;31") + line("GZPSPZ", "7;0016.50;26;36"), "2"},
-        {"T", "telefon.wsd", line("GZPTPZ", "3;12;22;32"), "1"},
-        {"I", "inne.wsd", line("GZPSPZ", "4;13;23;33"), "1"},
-        {"CO", "co.wsd", line("GZPCPZ", "5;14;24;34"), "1"},
-        {"E", "energia.wsd", "", "0 (plik nie zawiera punktów rodzaju E)"},
+        {"W", {"1;10;20;30", "6;15;25;35"}, "2"},
+        {"TV", {"2;11;21;31", "7;0016.50;26;36"}, "2"},
+        {"T", {"3;12;22;32"}, "1"},
+        {"I", {"4;13;23;33"}, "1"},
+        {"CO", {"5;14;24;34"}, "1"},
+        {"E", {}, "0 (plik nie zawiera punktów rodzaju E)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        const RunResult run = convert(app, input, c.caption);
+        const expected::Kind& kind = expected::kind(c.caption);
+        std::string records;
+        for (std::string_view items : c.records)
+            records += recordLine(kind, items);
+        const Converted run = convert(app, input, c.caption);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.messages, savedIn(app, c.file, c.points));
-        EXPECT_EQ(readFile(app.batch(c.file)), header(c.caption) + c.records + std::string(kEnd));
+        EXPECT_EQ(run.messages, savedIn(app, kind.file, c.points));
+        EXPECT_EQ(readFile(app.batch(kind.file)), batchFile(kind, records));
     }
     EXPECT_EQ(app.batchFolder().size(), std::size(cases));  // each run wrote only its own file
 }
@@ -163,33 +149,31 @@ TEST(ConversionRun, AllKindsAtOnceMatchOneKindAtATime)
     AppFolder all;
     const std::string text = "1,10,20,30,W\r\n2,11,21,31,tV\r\n3,12,22,32,g\r\n4,1,2,3,X\r\n";
     const std::string input = all.write("p.txt", text);
-    std::vector<const PointKind*> kinds;
-    for (const PointKind& k : pointKinds()) {
-        kinds.push_back(&k);
-        convert(one, input, k.caption);
+    std::map<std::string, std::string> oneAtATime;
+    std::vector<std::string> files;
+    for (const expected::Kind& kind : expected::kKinds) {
+        oneAtATime = convert(one, input, kind.caption).batches;
+        files.emplace_back(kind.file);
     }
-    RecordingSink sink;
-    const ConversionResult result = ConvertPointFile(input, kinds, kSuffix, all.path(), sink);
-    EXPECT_EQ(result.outcome, ConversionOutcome::Saved);
-    ASSERT_EQ(sink.messages.size(), 8u);
-    EXPECT_EQ(sink.messages[0], savedIn(all, "co.wsd", "0 (plik nie zawiera punktów rodzaju CO)")[0]);
-    EXPECT_EQ(sink.messages[2], savedIn(all, "gaz.wsd", "1")[0]);
-    EXPECT_EQ(sink.messages[5], savedIn(all, "tv.wsd", "1")[0]);
-    EXPECT_EQ(result.points, (std::vector<std::uint64_t>{0, 0, 1, 0, 0, 1, 1, 0}));
-    for (const PointKind& k : pointKinds()) {
-        SCOPED_TRACE(k.caption);
-        EXPECT_EQ(readFile(all.batch(k.outputFile)), readFile(one.batch(k.outputFile)));
-    }
-    EXPECT_EQ(all.batchFolder().size(), 8u);
+    const Converted run = test::convert(all.path(), input, allPointKinds());
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
+    ASSERT_EQ(run.messages.size(), 8u);
+    EXPECT_EQ(run.messages[0], savedIn(all, "co.wsd", "0 (plik nie zawiera punktów rodzaju CO)")[0]);
+    EXPECT_EQ(run.messages[2], savedIn(all, "gaz.wsd", "1")[0]);
+    EXPECT_EQ(run.messages[5], savedIn(all, "tv.wsd", "1")[0]);
+    EXPECT_EQ(run.result.points, (std::vector<std::uint64_t>{0, 0, 1, 0, 0, 1, 1, 0}));
+    EXPECT_EQ(run.batches, oneAtATime);
+    std::ranges::sort(files);
+    EXPECT_EQ(all.batchFolder(), files);
 }
 
 TEST(ConversionRun, LaterConversionReplacesTheEarlierFile)
 {
     AppFolder app;
     convert(app, app.write("a.txt", "1,2,3,4,W\r\n5,6,7,8,W\r\n"), "W");
-    const RunResult run = convert(app, app.write("b.txt", "9,9,9,9,w\r\n"), "W");
+    const Converted run = convert(app, app.write("b.txt", "9,9,9,9,w\r\n"), "W");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-    EXPECT_EQ(readFile(app.batch("woda.wsd")), header("W") + line("GZPWPZ", "9;9;9;9") + std::string(kEnd));
+    EXPECT_EQ(readFile(app.batch("woda.wsd")), batchFile(kWater, recordLine(kWater, "9;9;9;9")));
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
 
@@ -226,7 +210,7 @@ TEST(ConversionRun, MalformedInputKeepsTheEarlierFile)
         AppFolder app;
         convert(app, app.write("good.txt", "1,2,3,4,W\r\n"), "W");
         const std::string before = readFile(app.batch("woda.wsd"));
-        const RunResult run = convert(app, app.write("bad.txt", c.input), "W");
+        const Converted run = convert(app, app.write("bad.txt", c.input), "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
         // The first line is the message itself; the second says where and what.
         EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawny format pliku!\nWiersz " + std::to_string(c.line)
@@ -267,7 +251,7 @@ TEST(ConversionRun, FailuresAreToldAndTouchNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult run = convert(app, c.input, "W");
+        const Converted run = convert(app, c.input, "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(run.result.cause, c.cause);
         EXPECT_EQ(run.messages, c.messages);
@@ -285,7 +269,7 @@ TEST(ConversionRun, ReadOnlyBatchFileIsNotReplaced)
     convert(app, input, "W");
     const std::string before = readFile(app.batch("woda.wsd"));
     fs::permissions(app.batch("woda.wsd"), fs::perms::owner_read | fs::perms::group_read);
-    const RunResult run = convert(app, app.write("q.txt", "9,9,9,9,W\r\n"), "W");
+    const Converted run = convert(app, app.write("q.txt", "9,9,9,9,W\r\n"), "W");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
     EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
     EXPECT_EQ(run.messages, std::vector<std::string>{"Nie można utworzyć pliku " + app.batch("woda.wsd").string()});
@@ -312,7 +296,7 @@ TEST(ConversionRun, MissingOrBlockedBatchFolderIsTold)
         AppFolder app;
         const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
         c.prepare(app);
-        const RunResult run = convert(app, input, "W");
+        const Converted run = convert(app, input, "W");
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
         EXPECT_EQ(run.messages, std::vector<std::string>{"Nie można utworzyć pliku " + app.batch("woda.wsd").string()});
@@ -330,14 +314,12 @@ TEST(ConversionRun, WriteFailureIsToldAndKeepsTheEarlierFile)
         big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
     const std::string input = app.write("big.txt", big);
 
-    const std::optional<int> status = test::statusWithFileLimit(64 * 1024, [&] {
-        const RunResult run = convert(app, input, "W");
+    const int exitCode = test::inChildWithFileLimit(64 * 1024, [&] {
+        const Converted run = convert(app, input, "W");
         const bool told = run.messages == std::vector<std::string>{"Błąd zapisu pliku " + app.batch("woda.wsd").string()};
-        return run.result.cause == FailureCause::CannotWriteOutput && told;
+        return run.result.cause == FailureCause::CannotWriteOutput && told ? 0 : 1;
     });
-    ASSERT_TRUE(status);
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(readFile(app.batch("woda.wsd")), before);
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
@@ -350,7 +332,7 @@ TEST(ConversionRun, CaseDataThatWouldShiftColumnsIsRefused)
     for (std::string_view suffix : bad) {
         SCOPED_TRACE(suffix);
         AppFolder app;
-        const RunResult run = convert(app, app.write("p.txt", "1,2,3,4,W\r\n"), "W", suffix);
+        const Converted run = convert(app, app.write("p.txt", "1,2,3,4,W\r\n"), "W", suffix);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(run.result.cause, FailureCause::BadCaseData);
         EXPECT_EQ(run.messages, std::vector<std::string>{"Niepoprawne dane uzupełniające do konwersji"});

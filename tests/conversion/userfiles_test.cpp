@@ -1,8 +1,9 @@
 // Point files as our users' programs write them: Notepad's UTF-8 without a
 // mark, spreadsheets' CSV with Polish settings, exporters' commas and column
 // names. Each is read right, or the run tells what is wrong and where.
-#include "kinds.h"
-#include "run.h"
+#include "conversionrun.h"
+#include "expected.h"
+#include "paths.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -14,39 +15,19 @@ namespace wsadnik {
 namespace {
 
 using test::AppFolder;
+using test::Converted;
 using test::readFile;
-using test::RecordingSink;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
-const std::string kWaterHeader =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kEnd = "#_KONIEC\r\n";
+const expected::Kind& kWater = expected::kind("W");
 
 // A record line of kind W, items 1-4 as Windows-1250.
-std::string waterLine(const std::string& items)
-{
-    return "GZPWPZ;" + items + ";K-12/04;Obr\xEA" "b 3;P;1;2;\r\n";
-}
+std::string waterLine(const std::string& items) { return expected::recordLine(kWater, items); }
 
-struct Converted {
-    ConversionResult result;
-    std::vector<std::string> messages;
-    std::string water;  // wsad/woda.wsd
-    std::string savedLine;  // "Dane zapisano w pliku …woda.wsd"
-};
+Converted convertW(const std::string& bytes) { return test::convertBytes(bytes, "W"); }
 
-Converted convertW(const std::string& bytes, const ConversionOptions& options = {})
-{
-    AppFolder app;
-    RecordingSink sink;
-    Converted run;
-    run.result = ConvertPointFile(app.write("punkty.txt", bytes), *findKind("W"), kSuffix, app.path(),
-                                  sink, options);
-    run.messages = sink.messages;
-    run.water = readFile(app.batch("woda.wsd"));
-    run.savedLine = "Dane zapisano w pliku " + app.batch("woda.wsd").string();
-    return run;
-}
+// The saved message's first line, in the folder convertW made.
+const std::string kSavedLine = "Dane zapisano w pliku APP" + std::string(1, platform::kSeparator) + "wsad"
+                             + std::string(1, platform::kSeparator) + "woda.wsd";
 
 std::string repeated(std::string_view text, int times)
 {
@@ -65,9 +46,9 @@ TEST(UserFiles, Utf8WithoutAMarkIsReadAsUtf8)
     const Converted run = convertW("\xC5\x82\xC3\xB3" "d\xC5\xBA-1,512,634,10,W\r\n"
                              "\xC5\x81\xC3\xB3" "d\xC5\xBA-2,513,635,11,w\r\n");
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-    EXPECT_EQ(run.water, kWaterHeader + waterLine("\xB3\xF3" "d\x9F-1;512;634;10")
-                             + waterLine("\xA3\xF3" "d\x9F-2;513;635;11") + kEnd);
-    EXPECT_EQ(run.messages, std::vector<std::string>{run.savedLine + "\nZapisano punktów: 2"});
+    EXPECT_EQ(run.batch(kWater.file), expected::batchFile(kWater, waterLine("\xB3\xF3" "d\x9F-1;512;634;10")
+                                                         + waterLine("\xA3\xF3" "d\x9F-2;513;635;11")));
+    EXPECT_EQ(run.messages, std::vector<std::string>{kSavedLine + "\nZapisano punktów: 2"});
 }
 
 // The encoding is the whole file's: UTF-8 only when every byte before the
@@ -108,7 +89,7 @@ TEST(UserFiles, TheWholeFileDecidesItsEncoding)
             continue;
         }
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.water, kWaterHeader + c.records + kEnd);
+        EXPECT_EQ(run.batch(kWater.file), expected::batchFile(kWater, c.records));
     }
 }
 
@@ -123,7 +104,7 @@ TEST(UserFiles, Utf8CharactersOutsideWindows1250AreRefusedWithTheirLine)
     // The same bytes with a byte that breaks UTF-8 further on are Windows-1250.
     const Converted later = convertW("D\xD3\xA3,2,3,4,W\r\n" + kLongAscii + "\xB3,2,3,4,G\r\n");
     EXPECT_EQ(later.result.outcome, ConversionOutcome::Saved);
-    EXPECT_EQ(later.water, kWaterHeader + waterLine("D\xD3\xA3;2;3;4") + kEnd);
+    EXPECT_EQ(later.batch(kWater.file), expected::batchFile(kWater, waterLine("D\xD3\xA3;2;3;4")));
 }
 
 // Records of no kind are still skipped, but counted and shown, with what the
@@ -185,9 +166,9 @@ TEST(UserFiles, RecordsOfNoKindAreToldWithTheShapeOfTheFile)
         SCOPED_TRACE(c.name);
         const Converted run = convertW(c.bytes);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
-        EXPECT_EQ(run.water, kWaterHeader + c.records + kEnd);
+        EXPECT_EQ(run.batch(kWater.file), expected::batchFile(kWater, c.records));
         EXPECT_EQ(run.messages,
-                  std::vector<std::string>{run.savedLine + "\nZapisano punktów: " + c.points + "\n" + c.note});
+                  std::vector<std::string>{kSavedLine + "\nZapisano punktów: " + c.points + "\n" + c.note});
     }
 }
 
@@ -206,21 +187,19 @@ TEST(UserFiles, AMalformedFileTellsItsShapeToo)
 TEST(UserFiles, ATidyFileGetsNoNote)
 {
     const Converted run = convertW("15,512,634,10,W\r\n16,513,635,11,G\r\n");
-    EXPECT_EQ(run.messages, std::vector<std::string>{run.savedLine + "\nZapisano punktów: 1"});
+    EXPECT_EQ(run.messages, std::vector<std::string>{kSavedLine + "\nZapisano punktów: 1"});
 }
 
 TEST(UserFiles, StrictRefusesARecordOfNoKindAndKeepsTheEarlierFile)
 {
     AppFolder app;
     test::writeFile(app.batch("woda.wsd"), "earlier\r\n");
-    RecordingSink sink;
-    const ConversionResult result =
-        ConvertPointFile(app.write("punkty.txt", "Nr,X,Y,H,Kod\r\n15,512,634,10,W\r\n"), *findKind("W"),
-                         kSuffix, app.path(), sink, {.strict = true});
-    EXPECT_EQ(result.outcome, ConversionOutcome::FormatError);
-    EXPECT_EQ(result.problem, FormatProblem::RecordOfNoKind);
-    EXPECT_EQ(result.line, 1u);
-    EXPECT_EQ(sink.messages,
+    const Converted run = test::convert(app.path(), app.write("punkty.txt", "Nr,X,Y,H,Kod\r\n15,512,634,10,W\r\n"),
+                                        "W", expected::kCase.suffix, {.strict = true});
+    EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
+    EXPECT_EQ(run.result.problem, FormatProblem::RecordOfNoKind);
+    EXPECT_EQ(run.result.line, 1u);
+    EXPECT_EQ(run.messages,
               std::vector<std::string>{"Niepoprawny format pliku!\nRekordy z nieznanym kodem rodzaju: 1; "
                                        "pierwszy w wierszu 1: „Nr”, „X”, „Y”, „H”, „Kod”\n"
                                        "Wiersz 1 zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz."});

@@ -1,7 +1,7 @@
 // What only Windows has: device names, the read-only attribute, drive
 // letters, both separators, and names in UTF-16 whatever the ANSI code page.
-#include "codepage.h"
-#include "run.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::AppFolder;
+using test::Converted;
 using test::readFile;
-using test::RecordingSink;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
-const std::string kWaterFile =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
-    "GZPWPZ;1;2;3;4;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
-    "#_KONIEC\r\n";
+const expected::Kind& kWater = expected::kind("W");
+const std::string kWaterFile = expected::batchFile(kWater, expected::recordLine(kWater, "1;2;3;4"));
 
 // Paths are handed around as UTF-8; std::filesystem takes that only as char8_t.
 std::string utf8(const fs::path& path)
@@ -40,16 +37,9 @@ fs::path fromUtf8(std::string_view text)
     return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-struct RunResult {
-    ConversionResult result;
-    std::vector<std::string> messages;
-};
-
-RunResult convertWater(const std::string& input, const std::string& folder)
+Converted convertWater(const std::string& input, const std::string& folder)
 {
-    RecordingSink sink;
-    const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, folder, sink);
-    return {result, sink.messages};
+    return test::convert(folder, input, "W");
 }
 
 TEST(WindowsPaths, DevicesAreRefusedAndTouchNothing)
@@ -74,7 +64,7 @@ TEST(WindowsPaths, DevicesAreRefusedAndTouchNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        const RunResult run = convertWater(c.input, app.path());
+        const Converted run = convertWater(c.input, app.path());
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(run.result.cause, c.cause);
         EXPECT_EQ(run.messages, c.messages);
@@ -92,7 +82,7 @@ TEST(WindowsPaths, ReadOnlyAttributeKeepsTheBatchFile)
     const std::wstring batch = app.batch("woda.wsd").wstring();
     ASSERT_TRUE(SetFileAttributesW(batch.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    const RunResult run = convertWater(app.write("q.txt", "9,9,9,9,W\r\n"), app.path());
+    const Converted run = convertWater(app.write("q.txt", "9,9,9,9,W\r\n"), app.path());
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
     EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
     EXPECT_EQ(run.messages,
@@ -129,7 +119,7 @@ TEST(WindowsPaths, PolishNamesAndBothSeparators)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(folder / "wsad" / "woda.wsd");
-        const RunResult run = convertWater(c.input, utf8(folder));
+        const Converted run = convertWater(c.input, utf8(folder));
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
         EXPECT_EQ(run.messages, std::vector<std::string>{saved});
         EXPECT_EQ(readFile(folder / "wsad" / "woda.wsd"), kWaterFile);
@@ -196,7 +186,7 @@ TEST(WindowsPaths, DriveRootAsApplicationFolderDoublesNoSeparator)
         GTEST_SKIP() << "no drive letter could be given to a folder here";
     for (const std::string& folder : {root.drive() + "\\", root.drive() + "/"}) {
         SCOPED_TRACE(folder);
-        const RunResult run = convertWater(input, folder);
+        const Converted run = convertWater(input, folder);
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
         EXPECT_EQ(run.messages,
                   std::vector<std::string>{"Dane zapisano w pliku " + folder + "wsad\\woda.wsd"

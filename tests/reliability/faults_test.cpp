@@ -3,8 +3,8 @@
 // that the user was told. Faults already proven beside the run's own tests
 // (read-only batch file, no wsad, wsad a file, input missing, a folder, a
 // FIFO, a device, a file size limit) are not repeated here.
-#include "codepage.h"
-#include "run.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -21,19 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::AppFolder;
-using test::folderNames;
-using test::readFile;
-using test::RecordingSink;
+using test::Converted;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
 constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
-
-const PointKind& water() { return *findKind("W"); }
-
-std::string batchWith(std::string_view records)
-{
-    return *toWindows1250(water().header) + "\r\n" + std::string(records) + "#_KONIEC\r\n";
-}
+const expected::Kind& kWater = expected::kind("W");
 
 // Where a row runs: the application folder and the point file the user chose.
 struct Scene {
@@ -82,18 +74,17 @@ void runRow(const Row& row)
     fs::create_directories(scene.app / "wsad");
     std::ofstream(scene.app / "wsad" / "woda.wsd", std::ios::binary) << kEarlier;
 
-    RecordingSink sink;
-    const ConversionResult result =
-        ConvertPointFile(scene.input.string(), water(), kSuffix, scene.app.string(), sink);
-    EXPECT_EQ(result.outcome, row.outcome);
-    EXPECT_EQ(sink.messages, row.messages(scene));
-    EXPECT_EQ(readFile(scene.app / "wsad" / "woda.wsd"), row.batch.empty() ? kEarlier : row.batch);
-    EXPECT_EQ(folderNames(scene.app / "wsad"), std::vector<std::string>{"woda.wsd"});
+    const Converted run = test::convert(scene.app.string(), scene.input.string(), "W");
+    EXPECT_EQ(run.result.outcome, row.outcome);
+    EXPECT_EQ(run.messages, row.messages(scene));
+    // The batch file and nothing beside it.
+    const std::map<std::string, std::string> batches{{"woda.wsd", row.batch.empty() ? std::string(kEarlier) : row.batch}};
+    EXPECT_EQ(run.batches, batches);
 }
 
 TEST(Faults, NothingIsLostAndTheUserIsTold)
 {
-    const std::string record = "GZPWPZ;1;2;3;4;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n";
+    const std::string batch = expected::batchFile(kWater, expected::recordLine(kWater, "1;2;3;4"));
     const Row rows[] = {
         {"Polish letters and blanks in the folder and file names",
          [](const AppFolder& app) {
@@ -102,7 +93,7 @@ TEST(Faults, NothingIsLostAndTheUserIsTold)
              std::ofstream(root / "load" / "punkty ż.txt") << "1,2,3,4,W\r\n";
              return Scene{root, root / "load" / "punkty ż.txt"};
          },
-         ConversionOutcome::Saved, saved, batchWith(record)},
+         ConversionOutcome::Saved, saved, batch},
         {"Polish letters and blanks in the name of a missing input",
          [](const AppFolder& app) {
              return Scene{app.root() / "Zakład Łódź", app.root() / "Zakład Łódź" / "brak ąę.txt"};
@@ -120,7 +111,7 @@ TEST(Faults, NothingIsLostAndTheUserIsTold)
          ConversionOutcome::Failed, cannotOpen, ""},
         {"input of 0 bytes",
          [](const AppFolder& app) { return Scene{app.root(), app.write("pusty.txt", "")}; },
-         ConversionOutcome::Saved, savedNone, batchWith("")},
+         ConversionOutcome::Saved, savedNone, expected::batchFile(kWater, "")},
     };
     for (const Row& row : rows)
         runRow(row);

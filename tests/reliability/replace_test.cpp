@@ -2,10 +2,11 @@
 // earlier file stays, a set of files is replaced whole or not at all, and
 // neither a fault, a killed run nor a second run at once leaves anything
 // mixed or behind. Real files throughout: links, modes, owners, processes.
-#include "codepage.h"
+#include "childprocess.h"
+#include "conversionrun.h"
+#include "expected.h"
 #include "filefaults.h"
 #include "replacementfile.h"
-#include "run.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wsadnik {
@@ -27,41 +27,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::AppFolder;
+using test::Child;
+using test::Converted;
 using test::folderNames;
+using test::inChild;
 using test::readFile;
-using test::RecordingSink;
 
-constexpr std::string_view kSuffix = ";K-12/04;Obręb 3;";
 constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
 constexpr uid_t kNobody = 65534;
 
-const std::string kWaterFile =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
-    "GZPWPZ;1;2;3;4;K-12/04;Obr\xEA" "b 3;P;1;2;\r\n"
-    "#_KONIEC\r\n";
+const expected::Kind& kWater = expected::kind("W");
+const std::string kWaterFile = expected::batchFile(kWater, expected::recordLine(kWater, "1;2;3;4"));
 
-// The eight batch files, in the order the run takes the kinds.
-const char* const kAllFiles[] = {"co.wsd", "energia.wsd", "gaz.wsd", "kanaliza.wsd",
-                                 "telefon.wsd", "tv.wsd", "woda.wsd", "inne.wsd"};
-
-
-struct RunResult {
-    ConversionResult result;
-    std::vector<std::string> messages;
-};
-
-RunResult convertWater(const AppFolder& app, const std::string& input)
+Converted convertWater(const AppFolder& app, const std::string& input)
 {
-    RecordingSink sink;
-    const ConversionResult result = ConvertPointFile(input, *findKind("W"), kSuffix, app.path(), sink);
-    return {result, sink.messages};
+    return test::convert(app.path(), input, "W");
 }
 
-RunResult convertAll(const AppFolder& app, const std::string& input)
+Converted convertAll(const AppFolder& app, const std::string& input)
 {
-    RecordingSink sink;
-    const ConversionResult result = ConvertPointFile(input, allPointKinds(), kSuffix, app.path(), sink);
-    return {result, sink.messages};
+    return test::convert(app.path(), input, allPointKinds());
 }
 
 std::string cannotCreate(const AppFolder& app, std::string_view file)
@@ -72,18 +57,6 @@ std::string cannotCreate(const AppFolder& app, std::string_view file)
 std::string written(const AppFolder& app, std::string_view file)
 {
     return "Błąd zapisu pliku " + app.batch(file).string();
-}
-
-// Runs body in a child process and returns its exit code; -signal when a
-// signal ended it.
-int inChild(const std::function<int()>& body)
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 bool asUser(uid_t user)
@@ -122,7 +95,7 @@ TEST(Replace, SymbolicLinkStaysALinkAndItsTargetGetsTheNewFile)
             fs::create_symlink(pointsAt, app.root() / name);
         fs::create_symlink(c.link, app.batch("woda.wsd"));
 
-        const RunResult run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        const Converted run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
         EXPECT_EQ(run.messages, std::vector<std::string>{"Dane zapisano w pliku " + app.batch("woda.wsd").string()
                                                  + "\nZapisano punktów: 1"});
@@ -154,7 +127,7 @@ TEST(Replace, LinkToADeviceOrALoopIsRefused)
         AppFolder app;
         const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
         c.prepare(app);
-        const RunResult run = convertWater(app, input);
+        const Converted run = convertWater(app, input);
         EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
         EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, "woda.wsd")});
         EXPECT_TRUE(fs::is_symlink(app.batch("woda.wsd")));
@@ -188,7 +161,7 @@ TEST(Replace, PermissionBitsAreKept)
         for (const char* kinds : {"W", "all"}) {
             SCOPED_TRACE(kinds);
             const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
-            const RunResult run = std::string_view(kinds) == "W" ? convertWater(app, input) : convertAll(app, input);
+            const Converted run = std::string_view(kinds) == "W" ? convertWater(app, input) : convertAll(app, input);
             EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
             EXPECT_EQ(readFile(app.batch("woda.wsd")), kWaterFile);
             EXPECT_EQ(modeOf(app.batch("woda.wsd")), c.after);
@@ -205,7 +178,7 @@ TEST(Replace, OwnerAndGroupAreKeptWhereTheRunMaySetThem)
     app.write("wsad/woda.wsd", kEarlier);
     ASSERT_EQ(chown(app.batch("woda.wsd").c_str(), kNobody, 100), 0);
     ASSERT_EQ(chmod(app.batch("woda.wsd").c_str(), 0640), 0);
-    const RunResult run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    const Converted run = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
     struct stat info {};
     ASSERT_EQ(stat(app.batch("woda.wsd").c_str(), &info), 0);
@@ -251,7 +224,7 @@ TEST(Replace, ReadOnlyMeansThisUserMayNotWriteIt)
         const int told = inChild([&] {
             if (c.runner != 0 && !asUser(c.runner))
                 return 9;
-            const RunResult run = convertWater(app, input);
+            const Converted run = convertWater(app, input);
             if (run.result.outcome == ConversionOutcome::Saved)
                 return 0;
             return run.result.cause == FailureCause::CannotCreateOutput
@@ -271,22 +244,17 @@ std::map<std::string, std::string> earlierSet(const AppFolder& app, bool someMis
 {
     std::map<std::string, std::string> files;
     int n = 0;
-    for (const char* name : kAllFiles) {
+    for (const expected::Kind& kind : expected::kKinds) {
         if (someMissing && ++n % 2 == 0)
             continue;
-        files[name] = "#earlier " + std::string(name) + "\r\n";
-        app.write("wsad/" + std::string(name), files[name]);
+        const std::string name(kind.file);
+        files[name] = "#earlier " + name + "\r\n";
+        app.write("wsad/" + name, files[name]);
     }
     return files;
 }
 
-std::map<std::string, std::string> batchSet(const AppFolder& app)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : app.batchFolder())
-        files[name] = fs::is_directory(app.batch(name)) ? "(folder)" : readFile(app.batch(name));
-    return files;
-}
+std::map<std::string, std::string> batchSet(const AppFolder& app) { return test::batchesIn(app.path()); }
 
 // A rename that fails at any of the eight places puts back the files already
 // replaced, and the user is told which file could not be replaced.
@@ -300,11 +268,11 @@ TEST(Replace, AllKindsAreAllOrNothingWhicheverRenameFails)
             const std::map<std::string, std::string> before = earlierSet(app, someMissing);
             const std::string input = app.write("p.txt", "1,2,3,4,W\r\n5,6,7,8,K\r\n");
             platform::failFileOperation(platform::FileOperation::Rename, fault);
-            const RunResult run = convertAll(app, input);
+            const Converted run = convertAll(app, input);
             platform::failFileOperation(platform::FileOperation::Rename, 0);
             EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
             EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
-            EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, kAllFiles[fault - 1])});
+            EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, expected::kKinds[fault - 1].file)});
             EXPECT_EQ(batchSet(app), before);
         }
     }
@@ -323,7 +291,7 @@ TEST(Replace, FailedSetWithTwoLinksToOneFileLeavesThatFileAsItWas)
         fs::create_symlink("../dane/wspolny.wsd", app.batch(name));
     }
     platform::failFileOperation(platform::FileOperation::Rename, 7);
-    const RunResult run = convertAll(app, app.write("p.txt", "1,2,3,4,CO\r\n5,6,7,8,TV\r\n"));
+    const Converted run = convertAll(app, app.write("p.txt", "1,2,3,4,CO\r\n5,6,7,8,TV\r\n"));
     platform::failFileOperation(platform::FileOperation::Rename, 0);
     EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
     EXPECT_EQ(readFile(app.root() / "dane" / "wspolny.wsd"), kEarlier);
@@ -356,7 +324,7 @@ TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
         const std::map<std::string, std::string> before = earlierSet(app, false);
         const std::string input = app.write("p.txt", "1,2,3,4,W\r\n");
         platform::failFileOperation(c.operation, c.nth);
-        const RunResult run = c.all ? convertAll(app, input) : convertWater(app, input);
+        const Converted run = c.all ? convertAll(app, input) : convertWater(app, input);
         platform::failFileOperation(c.operation, 0);
         EXPECT_EQ(run.result.cause, FailureCause::CannotWriteOutput);
         EXPECT_EQ(run.messages, std::vector<std::string>{written(app, c.file)});
@@ -383,7 +351,7 @@ TEST(Replace, AllKindsStopBeforeAnyRenameWhenOneTargetCannotBeReplaced)
         fs::remove(app.batch("tv.wsd"));
         c.block(app);
         std::map<std::string, std::string> before = batchSet(app);
-        const RunResult run = convertAll(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        const Converted run = convertAll(app, app.write("p.txt", "1,2,3,4,W\r\n"));
         EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
         EXPECT_EQ(batchSet(app), before);
     }
@@ -397,9 +365,9 @@ TEST(Replace, TargetBlockedWhileTheRunWroteStopsTheSetBeforeAnyRename)
     const std::map<std::string, std::string> before = earlierSet(app, false);
     std::vector<std::unique_ptr<platform::ReplacementFile>> files;
     std::vector<platform::ReplacementFile*> set;
-    for (const char* name : kAllFiles) {
+    for (const expected::Kind& kind : expected::kKinds) {
         files.push_back(std::make_unique<platform::ReplacementFile>());
-        ASSERT_TRUE(files.back()->create(app.batch(name).string()));
+        ASSERT_TRUE(files.back()->create(app.batch(kind.file).string()));
         ASSERT_TRUE(files.back()->write("new\r\n", 5));
         set.push_back(files.back().get());
     }
@@ -425,9 +393,9 @@ TEST(Replace, KilledRunLeavesNothingThatOutlivesTheNextRun)
             std::signal(SIGSEGV, SIG_DFL);
             std::signal(SIGABRT, SIG_DFL);
             std::vector<std::unique_ptr<platform::ReplacementFile>> files;
-            for (const char* name : kAllFiles) {
+            for (const expected::Kind& kind : expected::kKinds) {
                 files.push_back(std::make_unique<platform::ReplacementFile>());
-                if (!files.back()->create(app.batch(name).string()) || !files.back()->write("part", 4))
+                if (!files.back()->create(app.batch(kind.file).string()) || !files.back()->write("part", 4))
                     return 1;
             }
             raise(signal);
@@ -436,7 +404,7 @@ TEST(Replace, KilledRunLeavesNothingThatOutlivesTheNextRun)
         EXPECT_EQ(ended, -signal);
         EXPECT_EQ(app.batchFolder().size(), 9u);  // the earlier file and eight temporary ones
 
-        const RunResult next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+        const Converted next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
         EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
         EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
     }
@@ -456,7 +424,7 @@ TEST(Replace, RunKilledBetweenItsRenamesLeavesNothingThatOutlivesTheNextRun)
     EXPECT_EQ(ended, -SIGKILL);
     EXPECT_GT(app.batchFolder().size(), 8u);  // the earlier files kept aside, the temporary files
 
-    const RunResult next = convertWater(app, input);
+    const Converted next = convertWater(app, input);
     EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(app.batchFolder().size(), 8u);
 }
@@ -470,22 +438,18 @@ TEST(Replace, RunKilledWhileWritingLeavesTheEarlierFile)
     for (int i = 0; big.size() < 20 * 1024 * 1024; ++i)
         big += std::to_string(i) + ",5512345.12,4567890.34,210.50,W\r\n";
     const std::string input = app.write("big.txt", big);
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child([&] {
         convertWater(app, input);
-        _exit(0);
+        return 0;
+    });
+    while (!child.ended() && app.batchFolder().size() < 2) {
     }
-    bool ended = false;
-    while (!ended && app.batchFolder().size() < 2)
-        ended = waitpid(child, nullptr, WNOHANG) == child;
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
+    child.kill(SIGKILL);
+    child.wait();
     const std::string after = readFile(app.batch("woda.wsd"));
     EXPECT_TRUE(after == kEarlier || after.ends_with("#_KONIEC\r\n"));
 
-    const RunResult next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    const Converted next = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
     EXPECT_EQ(next.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(app.batchFolder(), std::vector<std::string>{"woda.wsd"});
 }
@@ -498,26 +462,23 @@ TEST(Replace, LiveRunKeepsItsTemporaryFile)
     int fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    Child child([&] {
         platform::ReplacementFile file;
         const bool made = file.create(app.batch("gaz.wsd").string()) && file.write("gaz\r\n", 5);
         char go = made ? 'y' : 'n';
         if (write(fromChild[1], &go, 1) != 1 || read(toChild[0], &go, 1) != 1)
-            _exit(3);
+            return 3;
         platform::ReplacementFile* files[] = {&file};
-        _exit(platform::commitAll(files).failure == platform::CommitResult::Failure::None ? 0 : 1);
-    }
+        return platform::commitAll(files).failure == platform::CommitResult::Failure::None ? 0 : 1;
+    });
     char ready = 0;
     ASSERT_EQ(read(fromChild[0], &ready, 1), 1);
     ASSERT_EQ(ready, 'y');
-    const RunResult other = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
+    const Converted other = convertWater(app, app.write("p.txt", "1,2,3,4,W\r\n"));
     EXPECT_EQ(other.result.outcome, ConversionOutcome::Saved);
     EXPECT_EQ(app.batchFolder().size(), 2u);  // woda.wsd and the live temporary file
     ASSERT_EQ(write(toChild[1], "g", 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(readFile(app.batch("gaz.wsd")), "gaz\r\n");
     EXPECT_EQ(app.batchFolder(), (std::vector<std::string>{"gaz.wsd", "woda.wsd"}));
     for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
@@ -531,17 +492,15 @@ TEST(Replace, TwoRunsAtOnceLeaveOneRunsWholeSet)
     std::string textA;
     std::string textB;
     for (int i = 0; i < 1000; ++i) {
-        for (const char* code : {"CO", "E", "G", "K", "T", "TV", "W", "I"}) {
-            textA += std::to_string(i) + ",1,2,3," + code + "\r\n";
-            textB += std::to_string(i) + ",9,8,7," + code + "\r\n";
+        for (const expected::Kind& kind : expected::kKinds) {
+            textA += std::to_string(i) + ",1,2,3," + std::string(kind.caption) + "\r\n";
+            textB += std::to_string(i) + ",9,8,7," + std::string(kind.caption) + "\r\n";
         }
     }
     AppFolder aloneA;
     AppFolder aloneB;
-    convertAll(aloneA, aloneA.write("a.txt", textA));
-    convertAll(aloneB, aloneB.write("b.txt", textB));
-    const std::map<std::string, std::string> setA = batchSet(aloneA);
-    const std::map<std::string, std::string> setB = batchSet(aloneB);
+    const std::map<std::string, std::string> setA = convertAll(aloneA, aloneA.write("a.txt", textA)).batches;
+    const std::map<std::string, std::string> setB = convertAll(aloneB, aloneB.write("b.txt", textB)).batches;
     ASSERT_EQ(setA.size(), 8u);
 
     AppFolder app;
@@ -551,23 +510,19 @@ TEST(Replace, TwoRunsAtOnceLeaveOneRunsWholeSet)
     for (int round = 0; round < 20; ++round) {
         int start[2];
         ASSERT_EQ(pipe(start), 0);
-        pid_t children[2];
-        for (int i = 0; i < 2; ++i) {
-            children[i] = fork();
-            if (children[i] == 0) {
+        const auto runAtTheSignal = [&](const std::string& input) {
+            return [&, input] {
                 char go = 0;
                 if (read(start[0], &go, 1) != 1)
-                    _exit(3);
-                const RunResult run = convertAll(app, i == 0 ? inputA : inputB);
-                _exit(run.result.outcome == ConversionOutcome::Saved ? 0 : 1);
-            }
-        }
+                    return 3;
+                return convertAll(app, input).result.outcome == ConversionOutcome::Saved ? 0 : 1;
+            };
+        };
+        Child a(runAtTheSignal(inputA));
+        Child b(runAtTheSignal(inputB));
         ASSERT_EQ(write(start[1], "gg", 2), 2);
-        for (const pid_t child : children) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        EXPECT_EQ(a.wait(), 0);
+        EXPECT_EQ(b.wait(), 0);
         close(start[0]);
         close(start[1]);
         const std::map<std::string, std::string> now = batchSet(app);
@@ -590,35 +545,28 @@ TEST(Replace, RunHeldMidwayThroughItsRenamesMakesTheOtherWait)
     const std::string inputA = app.write("a.txt", "1,1,1,1,W\r\n");
     const std::string inputB = app.write("b.txt", "2,2,2,2,W\r\n");
     AppFolder aloneB;
-    convertAll(aloneB, aloneB.write("b.txt", "2,2,2,2,W\r\n"));
-    const std::map<std::string, std::string> setB = batchSet(aloneB);
+    const std::map<std::string, std::string> setB = convertAll(aloneB, aloneB.write("b.txt", "2,2,2,2,W\r\n")).batches;
     earlierSet(app, false);
 
     int held[2];
     int go[2];
     ASSERT_EQ(pipe(held), 0);
     ASSERT_EQ(pipe(go), 0);
-    const pid_t first = fork();
-    if (first == 0) {
+    Child first([&] {
         platform::beforeRename(4, [&] {
             char c = 'h';
             if (write(held[1], &c, 1) != 1 || read(go[0], &c, 1) != 1)
                 _exit(3);
         });
-        _exit(convertAll(app, inputA).result.outcome == ConversionOutcome::Saved ? 0 : 1);
-    }
+        return convertAll(app, inputA).result.outcome == ConversionOutcome::Saved ? 0 : 1;
+    });
     char c = 0;
     ASSERT_EQ(read(held[0], &c, 1), 1);
-    const pid_t second = fork();
-    if (second == 0)
-        _exit(convertAll(app, inputB).result.outcome == ConversionOutcome::Saved ? 0 : 1);
+    Child second([&] { return convertAll(app, inputB).result.outcome == ConversionOutcome::Saved ? 0 : 1; });
     usleep(500 * 1000);  // time enough for the second run to finish, were it not held back
     ASSERT_EQ(write(go[1], "g", 1), 1);
-    for (const pid_t child : {first, second}) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(second.wait(), 0);
     EXPECT_EQ(batchSet(app), setB);
     for (int fd : {held[0], held[1], go[0], go[1]})
         close(fd);
@@ -658,7 +606,7 @@ TEST(Replace, TemporaryFilesAreGoneBeforeTheUserIsTold)
         LookingSink sink(app);
         platform::failFileOperation(c.fault, c.nth);
         const ConversionResult result =
-            ConvertPointFile(app.write("p.txt", c.input), allPointKinds(), kSuffix, app.path(), sink);
+            ConvertPointFile(app.write("p.txt", c.input), allPointKinds(), expected::kCase.suffix, app.path(), sink);
         platform::failFileOperation(c.fault, 0);
         EXPECT_EQ(result.outcome, c.outcome);
         ASSERT_FALSE(sink.seen.empty());

@@ -1,6 +1,7 @@
 // Inputs far beyond a survey's size, run through the built converter as a
 // user runs it, so that its peak memory can be read off the finished child.
 #include "converter.h"
+#include "expected.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,16 @@ using wsadnik::test::AppFolder;
 using wsadnik::test::readFile;
 using wsadnik::test::runConverter;
 
+using wsadnik::expected::kRegisterCase;
+
 constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
-const std::string kWaterHeader =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kTail = ";K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";  // Łaźniki in Windows-1250
+const wsadnik::expected::Kind& kWater = wsadnik::expected::kind("W");
+
+// A record line of kind W under the case data the converter is given.
+std::string waterLine(const std::string& items)
+{
+    return wsadnik::expected::recordLine(kWater, items, kRegisterCase.suffix1250);
+}
 
 // The bound the program promises whatever the file's size. A sanitizer build
 // spends its own memory on shadow and quarantine, so there only the outcome
@@ -93,8 +100,8 @@ protected:
         const Expected expected = row.generate(input);
 
         const auto child = runConverter({"--app-folder", (m_root / "app").string(), "--kind", "W",
-                                         "--kerg", "K-12/04", "--precinct", "Łaźniki",
-                                         input.string()});
+                                         "--kerg", std::string(kRegisterCase.kerg), "--precinct",
+                                         std::string(kRegisterCase.precinct), input.string()});
         fs::remove(input);
         EXPECT_EQ(child.exitCode, row.exitCode);
         EXPECT_EQ(child.err, row.err);
@@ -115,14 +122,15 @@ protected:
                                  + std::to_string(expected.lines - 2) + "\n");
         std::string header;
         const Expected written = readBatch(batch, header);
-        EXPECT_EQ(header, kWaterHeader);
+        EXPECT_EQ(header, wsadnik::expected::headerLine(kWater));
         EXPECT_EQ(written.lines, expected.lines);
         EXPECT_EQ(written.lastRecord, expected.lastRecord);
+        const std::string endLine = wsadnik::expected::endLine();
         std::ifstream end(batch, std::ios::binary | std::ios::ate);
-        end.seekg(-10, std::ios::end);
-        std::string last(10, '\0');
-        end.read(last.data(), 10);
-        EXPECT_EQ(last, "#_KONIEC\r\n");
+        end.seekg(-static_cast<std::streamoff>(endLine.size()), std::ios::end);
+        std::string last(endLine.size(), '\0');
+        end.read(last.data(), static_cast<std::streamsize>(last.size()));
+        EXPECT_EQ(last, endLine);
     }
 
     AppFolder m_app{"app"};
@@ -146,8 +154,7 @@ TEST_F(Scale, HugeLinesKeepMemoryFlat)
                  file.put(std::to_string(i) + ",5512345.12,4567890.34,210.50," + (water ? "w" : "K"));
                  if (water) {
                      ++expected.lines;
-                     expected.lastRecord = "GZPWPZ;" + std::to_string(i)
-                         + ";5512345.12;4567890.34;210.50" + kTail;
+                     expected.lastRecord = waterLine(std::to_string(i) + ";5512345.12;4567890.34;210.50");
                  }
              }
              return expected;
@@ -182,7 +189,7 @@ TEST_F(Scale, TenMillionRecords)
                     }
                 }
                 file.put(block);
-                return Expected{kRecords + 2, "GZPWPZ;10000000;1.5;2.5;3.5" + kTail};
+                return Expected{kRecords + 2, waterLine("10000000;1.5;2.5;3.5")};
             },
             0, ""});
 }

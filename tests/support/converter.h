@@ -1,7 +1,8 @@
 #pragma once
 
-// The built wsadnik-convert, started as a user starts it: a child process
-// with SIGPIPE at its default, as a shell gives it. POSIX.
+// The built wsadnik-convert, started as a user starts it. POSIX.
+
+#include "childprocess.h"
 
 #include <filesystem>
 #include <string>
@@ -11,21 +12,13 @@ namespace wsadnik::test {
 
 std::filesystem::path builtConverter();
 
-struct ConverterStart {
-    std::filesystem::path program = builtConverter();
-    std::filesystem::path workingFolder;  // empty: this process's
-    int stdoutFd = -1;                    // the child's stdout; -1: captured into out
-};
+// The built converter with these arguments; a test may change the rest of
+// the start, or the program, before it runs it.
+ProgramStart converter(std::vector<std::string> args);
 
-struct ProgramRun {
-    int exitCode = -1;  // -signal when a signal ended it; 127 when it could not be started
-    std::string out;
-    std::string err;
-    // Peak memory. It also counts what the child shared with this process
-    // before exec, so it bounds the program's own from above.
-    long maxRssKiB = 0;
-};
-
-ProgramRun runConverter(const std::vector<std::string>& args, const ConverterStart& start = {});
+inline ProgramRun runConverter(std::vector<std::string> args)
+{
+    return runProgram(converter(std::move(args)));
+}
 
 }  // namespace wsadnik::test

@@ -7,8 +7,6 @@
 #ifdef _WIN32
 #include <process.h>
 #else
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -73,24 +71,5 @@ std::string AppFolder::write(std::string_view name, std::string_view bytes) cons
     writeFile(file, bytes);
     return file.string();
 }
-
-#ifndef _WIN32
-std::optional<int> statusWithFileLimit(rlim_t bytes, const std::function<bool()>& check)
-{
-    const pid_t child = fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return std::nullopt;
-    return status;
-}
-#endif
 
 }  // namespace wsadnik::test

@@ -7,12 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
-#include <functional>
-#include <optional>
-#include <sys/resource.h>
-#endif
-
 namespace wsadnik::test {
 
 int processId();
@@ -50,14 +44,6 @@ private:
     std::filesystem::path m_scratch;
     std::filesystem::path m_root;
 };
-
-#ifndef _WIN32
-// Runs check in a child process whose files cannot grow past bytes, as on a
-// full disk: writes fail with EFBIG instead of a signal. The child's wait
-// status, which exits 0 when check held; nothing when it could not be
-// started or waited for.
-std::optional<int> statusWithFileLimit(rlim_t bytes, const std::function<bool()>& check);
-#endif
 
 class RecordingSink final : public MessageSink {
 public:

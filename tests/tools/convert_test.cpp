@@ -1,5 +1,5 @@
 #include "converter.h"
-#include "kinds.h"
+#include "expected.h"
 #include "precincts.h"
 #include "testfiles.h"
 
@@ -16,22 +16,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace expected = wsadnik::expected;
+using expected::kRegisterCase;
 using wsadnik::test::AppFolder;
 using wsadnik::test::builtConverter;
-using wsadnik::test::ConverterStart;
+using wsadnik::test::converter;
+using wsadnik::test::ProgramStart;
 using wsadnik::test::readFile;
 using wsadnik::test::runConverter;
+using wsadnik::test::runProgram;
 using wsadnik::test::writeFile;
 
-// Batch file texts as the core must write them: Windows-1250, CR LF.
-const std::string kWaterHeader =
-    "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kSpecialHeader =
-    "#Punkty specjalne ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kSewerHeader =
-    "#Punkty kanalizacyjne ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n";
-const std::string kEnd = "#_KONIEC\r\n";
 const std::string kEarlier = "wcze\xB6niejszy plik\r\n";
+
+// A record line under the case data convert() gives.
+std::string recordLine(std::string_view caption, const std::string& items)
+{
+    return expected::recordLine(expected::kind(caption), items, kRegisterCase.suffix1250);
+}
 
 // Every test gets its own application folder with an empty wsad/ beside a point file.
 class ConverterRun : public testing::Test {
@@ -41,8 +43,8 @@ protected:
     fs::path input() const { return m_root / "punkty.txt"; }
 
     // A complete, valid command line; tests replace what they probe.
-    std::vector<std::string> convert(const std::string& kind, const std::string& kerg = "K-12/04",
-                                     const std::string& precinct = "Łaźniki") const
+    std::vector<std::string> convert(const std::string& kind, const std::string& kerg = std::string(kRegisterCase.kerg),
+                                     const std::string& precinct = std::string(kRegisterCase.precinct)) const
     {
         return {"--app-folder", app().string(), "--kind", kind, "--kerg", kerg,
                 "--precinct", precinct, input().string()};
@@ -61,23 +63,25 @@ protected:
 TEST_F(ConverterRun, OneKindIsWrittenByteForByte)
 {
     writeFile(input(), "15,512,634,10,W\r\n16,\"5 12\",634,10,tv\r\n17,1,2\r\n3,w\r\n18,1,2,3,K\r\n");
-    const std::string precinct = ";K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";  // Łaźniki in Windows-1250
+    // The kind as typed on the command line, in any letter case.
     const struct {
-        std::string kind, file, bytes, points;
+        std::string typed;
+        const expected::Kind& kind;
+        std::string records;
+        std::string points;
     } cases[] = {
-        {"W", "woda.wsd",
-         kWaterHeader + "GZPWPZ;15;512;634;10" + precinct + "GZPWPZ;17;1;2;3" + precinct + kEnd, "2"},
-        {"tv", "tv.wsd", kSpecialHeader + "GZPSPZ;16;5 12;634;10" + precinct + kEnd, "1"},
-        {"k", "kanaliza.wsd", kSewerHeader + "GZPKPZ;18;1;2;3" + precinct + kEnd, "1"},
-        {"I", "inne.wsd", kSpecialHeader + kEnd, "0 (plik nie zawiera punktów rodzaju I)"},
+        {"W", expected::kind("W"), recordLine("W", "15;512;634;10") + recordLine("W", "17;1;2;3"), "2"},
+        {"tv", expected::kind("TV"), recordLine("TV", "16;5 12;634;10"), "1"},
+        {"k", expected::kind("K"), recordLine("K", "18;1;2;3"), "1"},
+        {"I", expected::kind("I"), "", "0 (plik nie zawiera punktów rodzaju I)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
-        const auto outcome = runConverter(convert(c.kind));
+        SCOPED_TRACE(c.typed);
+        const auto outcome = runConverter(convert(c.typed));
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.out, savedLine(c.file, c.points));
+        EXPECT_EQ(outcome.out, savedLine(std::string(c.kind.file), c.points));
         EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(readFile(wsad() / c.file), c.bytes);
+        EXPECT_EQ(readFile(wsad() / c.kind.file), expected::batchFile(c.kind, c.records));
     }
 }
 
@@ -115,9 +119,10 @@ TEST_F(ConverterRun, RecordsOfNoKindAreToldAndStrictRefusesThem)
 
 TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
 {
+    // One record of each kind, numbered in the menu's order.
     std::string points;
     int number = 0;
-    for (const wsadnik::PointKind& kind : wsadnik::pointKinds())
+    for (const expected::Kind& kind : expected::kKinds)
         points += std::to_string(++number) + ",1,2,3," + std::string(kind.caption) + "\n";
     writeFile(input(), points);
 
@@ -126,15 +131,11 @@ TEST_F(ConverterRun, AllWritesEveryKindFromOneReading)
     EXPECT_EQ(outcome.err, "");
     std::string saved;
     number = 0;
-    for (const wsadnik::PointKind& kind : wsadnik::pointKinds()) {
+    for (const expected::Kind& kind : expected::kKinds) {
         SCOPED_TRACE(std::string(kind.caption));
-        saved += savedLine(std::string(kind.outputFile));
-        const std::string bytes = readFile(wsad() / kind.outputFile);
-        const std::string line = std::string(kind.objectCode) + ";" + std::to_string(++number)
-                               + ";1;2;3;K-12/04;\xA3" "a\x9Fniki;P;1;2;\r\n";
-        EXPECT_NE(bytes.find("ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n" + line + kEnd),
-                  std::string::npos)
-            << bytes;
+        saved += savedLine(std::string(kind.file));
+        EXPECT_EQ(readFile(wsad() / kind.file),
+                  expected::batchFile(kind, recordLine(kind.caption, std::to_string(++number) + ";1;2;3")));
     }
     EXPECT_EQ(outcome.out, saved);
 }
@@ -145,17 +146,17 @@ TEST_F(ConverterRun, AppFolderDefaultsToTheProgramsFolderAndIsShownInFull)
     fs::copy_file(builtConverter(), app() / "wsadnik-convert");
     const std::vector<std::string> noFolder{"--kind", "W", "--kerg", "A1", "--precinct", "Wola",
                                             input().string()};
-    ConverterStart copy;
-    copy.program = app() / "wsadnik-convert";
-    auto outcome = runConverter(noFolder, copy);
+    ProgramStart copy = converter(noFolder);
+    copy.args[0] = (app() / "wsadnik-convert").string();
+    auto outcome = runProgram(copy);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 
     const std::vector<std::string> relative{"--app-folder", "app/", "--kind", "W", "--kerg", "A1",
                                             "--precinct", "Wola", "punkty.txt"};
-    ConverterStart inScratch;
+    ProgramStart inScratch = converter(relative);
     inScratch.workingFolder = m_root;
-    outcome = runConverter(relative, inScratch);
+    outcome = runProgram(inScratch);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_EQ(outcome.out, savedLine("woda.wsd"));
 }
@@ -331,15 +332,16 @@ TEST_F(ConverterRun, FailureToPrintIsReportedAndAClosedPipeIsNoDeath)
             out = open("/dev/full", O_WRONLY);
             ASSERT_GE(out, 0);
         }
-        ConverterStart to;
+        ProgramStart to = converter(c.args);
         to.stdoutFd = out;
-        const auto outcome = runConverter(c.args, to);
+        const auto outcome = runProgram(to);
         close(out);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.err, c.err);
         if (c.args.size() > 2) {
             EXPECT_EQ(std::distance(fs::directory_iterator(wsad()), {}), 8);
-            EXPECT_EQ(readFile(wsad() / "woda.wsd").substr(0, kWaterHeader.size()), kWaterHeader);
+            const std::string header = expected::headerLine(expected::kind("W"));
+            EXPECT_EQ(readFile(wsad() / "woda.wsd").substr(0, header.size()), header);
         }
     }
 }

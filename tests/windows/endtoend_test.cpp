@@ -1,3 +1,4 @@
+#include "expected.h"
 #include "fixture.h"
 #include "module1.h"
 
@@ -28,6 +29,14 @@ QByteArray windows1250(const QString& text)
         bytes += c.unicode() < 0x80 ? char(c.unicode()) : polish.value(c, '?');
     return bytes;
 }
+
+// A kind's batch file, relative to the application folder.
+QString batchName(const expected::Kind& kind)
+{
+    return "wsad/" + QString::fromUtf8(kind.file);
+}
+
+const QString kWaterBatch = batchName(expected::kind("W"));
 
 void clickMenu(const QString& form, const QString& command)
 {
@@ -76,6 +85,14 @@ private slots:
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
 
         const QByteArray suffix = ";GKN.6640.12.2024;" + windows1250(name) + ";";
+        const auto batchFile = [&suffix](const expected::Kind& kind, std::initializer_list<std::string_view> items) {
+            std::string records;
+            for (std::string_view item : items)
+                records += expected::recordLine(kind, item, suffix.toStdString());
+            return QByteArray::fromStdString(expected::batchFile(kind, records));
+        };
+        const expected::Kind& water = expected::kind("W");
+        const expected::Kind& sewer = expected::kind("K");
         QCOMPARE(QString::fromStdString(Module1::CaseSuffix()), ";GKN.6640.12.2024;" + name + ";");
 
         // Punkty ZUDP, then W, from the open menu.
@@ -90,26 +107,20 @@ private slots:
         {
             test::ModalBoxPresser presser(QMessageBox::Ok);
             test::doubleClickFile("Lista_plik_w", "punkty.txt");
-            QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))
+            QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path(batchName(water)))
                                          + "\nZapisano punktów: 2");
             QCOMPARE(presser.title(), QString("Wsadnik"));
         }
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
-        QCOMPARE(m_folder->read("wsad/woda.wsd"),
-                 "#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
-                 "GZPWPZ;1;5512345.12;4567890.34;210.50" + suffix + "P;1;2;\r\n"
-                 "GZPWPZ;2;5512350.00;4567895.10;210.45" + suffix + "P;1;2;\r\n"
-                 "#_KONIEC\r\n");
+        QCOMPARE(m_folder->read(batchName(water)),
+                 batchFile(water, {"1;5512345.12;4567890.34;210.50", "2;5512350.00;4567895.10;210.45"}));
 
         // K with the same case data, the dialog not asked again.
         test::trigger("Ewmapa", "Command9");
         queueMessageAnswer(kOk);
         test::doubleClickFile("Lista_plik_k", "punkty.txt");
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
-        QCOMPARE(m_folder->read("wsad/kanaliza.wsd"),
-                 "#Punkty kanalizacyjne ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\r\n"
-                 "GZPKPZ;3;5512360.77;4567901.02;211.00" + suffix + "P;1;2;\r\n"
-                 "#_KONIEC\r\n");
+        QCOMPARE(m_folder->read(batchName(sewer)), batchFile(sewer, {"3;5512360.77;4567901.02;211.00"}));
     }
 
     // A file written in another shape is saved by the rules, and the box
@@ -120,7 +131,7 @@ private slots:
         test::openPicker();
         test::ModalBoxPresser presser(QMessageBox::Ok);
         test::doubleClickFile("Lista_plik_w", "nazwy.txt");
-        QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))
+        QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path(kWaterBatch))
                                      + "\nZapisano punktów: 1"
                                        "\nPominięto rekordów z nieznanym kodem rodzaju: 1; pierwszy w wierszu 1: "
                                        "„Nr”, „X”, „Y”, „H”, „Kod”"
@@ -165,7 +176,7 @@ private slots:
         QFETCH(QString, message);
 
         m_folder->write("load/zly.txt", "1,10,20,30,W\n2,11,21\n");  // eight items
-        m_folder->write("wsad/woda.wsd", "earlier batch file\r\n");
+        m_folder->write(kWaterBatch, "earlier batch file\r\n");
         if (withoutWsad)
             QVERIFY(QDir(m_folder->path("wsad")).removeRecursively());
         test::openPicker();
@@ -176,14 +187,14 @@ private slots:
         test::doubleClickFile("Lista_plik_w", file);
 
         QCOMPARE(shownMessages().size(), 1);
-        QCOMPARE(shownMessages()[0].text, QString(message).replace("%1", QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))));
+        QCOMPARE(shownMessages()[0].text, QString(message).replace("%1", QDir::toNativeSeparators(m_folder->path(kWaterBatch))));
         QCOMPARE(openForms(), (QStringList{"Lista_plik_w", "MDIForm1"}));
         QCOMPARE(test::find<FolderList>("Lista_plik_w", "Dir1")->Path(), folder);
         QCOMPARE(Module1::CaseSuffix(), suffix);
         if (withoutWsad)
             QVERIFY(!QDir(m_folder->path("wsad")).exists());
         else
-            QCOMPARE(m_folder->read("wsad/woda.wsd"), QByteArray("earlier batch file\r\n"));
+            QCOMPARE(m_folder->read(kWaterBatch), QByteArray("earlier batch file\r\n"));
     }
 
 private:

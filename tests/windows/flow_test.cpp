@@ -1,3 +1,4 @@
+#include "expected.h"
 #include "fixture.h"
 #include "module1.h"
 
@@ -12,15 +13,15 @@ namespace {
 const QString kMain = "MDIForm1";
 const QString kDialog = "Ladowacz";
 const QString kChooser = "Ewmapa";
-const QString kPickerW = "Lista_plik_w";
-const QString kPickerK = "Lista_plik_k";
+const QString kPickerW = QString::fromUtf8(expected::kind("W").picker);
+const QString kPickerK = QString::fromUtf8(expected::kind("K").picker);
 
 void fillDialog()
 {
     auto* kerg = test::find<QLineEdit>(kDialog, "kerg1(0)");
     auto* list = test::find<QListWidget>(kDialog, "List1");
     QVERIFY(kerg && list);
-    kerg->setText("K-12/04");
+    kerg->setText(QString::fromUtf8(expected::kCase.kerg));
     list->item(0)->setSelected(true);
 }
 

@@ -1,6 +1,7 @@
 // The whole road from the keyboard: Enter, Tab, F10, and what each window
 // shows of its focus when it opens.
 #include "controls.h"
+#include "expected.h"
 #include "fixture.h"
 #include "module1.h"
 
@@ -16,7 +17,8 @@ using namespace wsadnik::platform;
 
 namespace {
 
-const QString kPicker = "Lista_plik_w";
+const QString kPicker = QString::fromUtf8(expected::kind("W").picker);
+const QString kWaterBatch = "wsad/" + QString::fromUtf8(expected::kind("W").file);
 
 void activate(QWidget* window)
 {
@@ -291,7 +293,7 @@ private slots:
             return;
         }
         QCOMPARE(shownMessages().size(), 1);
-        QCOMPARE(shownMessages()[0].text, "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path("wsad/woda.wsd"))
+        QCOMPARE(shownMessages()[0].text, "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path(kWaterBatch))
                                               + "\nZapisano punktów: 1");
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
     }
