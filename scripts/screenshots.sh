@@ -58,16 +58,8 @@ at_window() {
         ;;
     chooser-again)
         shot chooser-again 360 220
-        # The next conversion from the keyboard alone: F10 and Enter open
-        # "Punkty ZUDP" at CO, six Downs reach W; Tab into File1 selects the
-        # first file, Down the malformed one, Enter converts it.
-        xdo_keys F10 Return Down Down Down Down Down Down Return
-        xdo_window "$(window_title picker)" >/dev/null
-        xdo_keys Tab Down Return
-        shot malformed 600 520
-        xdo_keys Return
-        xdo_keys F10 Return              # Zamknij
-        xdo_window "$(window_title chooser)" >/dev/null
+        # The next conversion from the keyboard alone, of the malformed file.
+        walk_convert_by_keys 1 shot malformed 600 520
         ;;
     main-again)
         xdo_click "$3" 70 10             # Koniec

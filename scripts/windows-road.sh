@@ -23,32 +23,22 @@ for arg in "$@"; do
     esac
 done
 [ -n "$zip" ] || zip=$(ls "$build"/wsadnik-*-win64.zip | head -1)
-for tool in Xvfb openbox xdotool import unzip; do
+for tool in Xvfb openbox xdotool import unzip xwininfo; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
-if [ -n "$shots" ] && ! dpkg -s fonts-wine >/dev/null 2>&1; then
-    echo "missing: fonts-wine (apt-get install fonts-wine)" >&2
-    exit 1
-fi
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+. "$root/scripts/lib/desktop.sh"
+. "$root/scripts/lib/xdo.sh"
+. "$root/scripts/lib/walk.sh"
+. "$root/scripts/lib/wine.sh"
 
 # A wine prefix of this build folder; no PATH to Qt or the compiler's DLLs, so
-# the program runs on what the ZIP carries.
+# the program runs on what the ZIP carries. The shots' prefix has wine's own
+# frames, which the mouse road's clicks would land beside.
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -z "$shots" ] || WINEPREFIX=$build/wineprefix-shots
 unset WINEPATH
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$wine" wineboot --init
-    "$wineserver" -w
-fi
-if [ -n "$shots" ]; then
-    # Wine's own frames, with the whole caption, as Windows draws them; its
-    # Tahoma and the frame buttons' Marlett, which Debian's wine does not
-    # find where fonts-wine puts them.
-    "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
-    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
+wine_ready "$WINEPREFIX"
+[ -z "$shots" ] || wine_own_frames "$WINEPREFIX"
 
 # The application folder as a user gets it: the ZIP unpacked to C:\Wsadnik.
 tmp=$WINEPREFIX/drive_c/Wsadnik
@@ -58,119 +48,25 @@ unzip -q "$zip" -d "$tmp"
 app=$(echo "$tmp"/wsadnik-*)
 [ -f "$app/load/punkty.txt" ] && [ -d "$app/wsad" ] || { echo "the ZIP lacks load\\ or wsad\\" >&2; exit 1; }
 
-width=1024 height=768
-. "$root/scripts/lib/desktop.sh"
 # The prefix's server and devices end with the road, as does the program.
-at_exit '"$wineserver" -k 2>/dev/null; rm -rf "$tmp"'
-desktop_start -s ${width}x${height} -d 96 -w openbox
+at_exit 'wine_end "$WINEPREFIX"; rm -rf "$tmp"'
+desktop_start -s 1024x768 -d 96 -w openbox
 # Around a message box wider than its window, a Windows desktop's own blue.
 xsetroot -solid '#3a6ea5' 2>/dev/null || true
 
 (cd "$app" && exec "$wine" wsadnik.exe) >"$build/road-wsadnik.log" 2>&1 &
 program=$!
 
-fail() {
-    echo "ROAD FAILED: $*" >&2
-    import -window root "$build/road-failure.png" 2>/dev/null && echo "screen: $build/road-failure.png" >&2
-    exit 1
-}
-# The window named so, once it is shown; wine takes its time on first start.
-window() {
-    local id
-    id=$(timeout 90 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] || fail "no window \"$1\""
-    echo "$id"
-}
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.5; }
-keys() { xdotool key --delay 150 "$@"; sleep 0.5; }
-# A shot holds every window on the screen (a menu and a message box are
-# windows of their own), cropped to them all.
+xdo_fail_label="ROAD FAILED" xdo_failed_png=$build/road-failure.png
+xdo_pause=0.5 xdo_key_delay=150 xdo_type_delay=80 xdo_shot_pause=1
+walk_case=K-12/04 walk_first_wait=90
+# Wine's frame stands inside the X window, so the shots' road goes by
+# keyboard.
+[ -z "$shots" ] || walk_by=keys
+# Each shot holds every window on the screen, cropped to them.
 shot() {
     [ -n "$shots" ] || return 0
-    sleep 1
-    mkdir -p "$shots"
-    local id x y w h state left=$width top=$height right=0 bottom=0
-    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
-            /  Width:/ {print "w=" $2} /  Height:/ {print "h=" $2} /Map State:/ {print "state=" $3}')"
-        [ "$state" = IsViewable ] && ((x >= 0 && y >= 0 && w > 1 && h > 1 && w < width)) || continue
-        ((x < left)) && left=$x
-        ((y < top)) && top=$y
-        ((x + w > right)) && right=$((x + w))
-        ((y + h > bottom)) && bottom=$((y + h))
-    done
-    ((right > left)) || fail "nothing on the screen for the picture $1"
-    import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$shots/windows-$1.png"
-    echo "$shots/windows-$1.png"
-}
-
-# The road as a user takes it with the mouse.
-by_mouse() {
-    main=$(window '^Wsadnik$')
-    click "$main" 27 10                      # Punkty
-    dialog=$(window '^Dane uzup')
-    click "$dialog" 111 20                   # Adamów, the first precinct
-    click "$dialog" 191 122                  # Numer sprawy
-    xdotool type --delay 80 'K-12/04'
-    click "$dialog" 191 149                  # Dalej
-    chooser=$(window '^Wyb')
-    click "$chooser" 40 10                   # Punkty ZUDP
-    keys Down Down Down Down Down Down Down Return   # W
-    picker=$(window '^Commander$')
-    click "$picker" 246 48                   # punkty.txt in load\
-    xdotool click --repeat 2 --delay 80 1    # double-click
-    saved
-    keys Return                              # OK
-    chooser=$(window '^Wyb')
-    click "$chooser" 120 10                  # Koniec: back to the main window
-    main=$(window '^Wsadnik$')
-    click "$main" 70 10                      # Koniec
-    keys Return                              # Tak
-}
-
-# The same road by keyboard, where wine's frame inside the X window would
-# put clicks off the controls; with the pictures on the way.
-by_keys() {
-    main=$(window '^Wsadnik$')
-    shot main
-    keys F10 Return                          # Punkty
-    window '^Dane uzup' >/dev/null
-    keys Tab Tab Return                      # Dalej with both fields empty
-    window '^Wsadnik$' >/dev/null
-    shot refused
-    keys Return                              # OK; the focus is on Numer sprawy
-    xdotool type --delay 80 'K-12/04'
-    keys shift+Tab
-    xdotool type --delay 80 'Adam'           # Adamów
-    shot dialog
-    keys Tab Tab Return                      # Dalej
-    window '^Wyb' >/dev/null
-    keys F10 Return Down Down Down Down Down Down   # Punkty ZUDP, on W
-    shot chooser
-    keys Return                              # W
-    window '^Commander$' >/dev/null
-    shot picker
-    keys Tab Return                          # punkty.txt, the first file
-    saved
-    shot saved
-    keys Return                              # OK
-    window '^Wyb' >/dev/null
-    # A malformed file, after the picture of load\ as the ZIP has it: a ";"
-    # in item 7, the second point's X.
-    printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n3,12,22,32,W\r\n' >"$app/load/zly.txt"
-    keys F10 Return Down Down Down Down Down Down Return   # W again
-    window '^Commander$' >/dev/null
-    keys Tab Down Return                     # zly.txt
-    timeout 30 xdotool search --sync --onlyvisible --name '^Wsadnik$' >/dev/null || fail "no message on zly.txt"
-    shot malformed
-    keys Return                              # OK: the picker stays
-    keys F10 Return                          # Zamknij
-    window '^Wyb' >/dev/null
-    keys F10 Right Return                    # Koniec: back to the main window
-    window '^Wsadnik$' >/dev/null
-    keys F10 Right Return                    # Koniec
-    shot quit
-    keys Return                              # Tak
+    xdo_shot "$shots/windows-$1.png"
 }
 
 # The message box "Dane zapisano w pliku …" stands over the picker.
@@ -179,16 +75,66 @@ saved() {
         [ -f "$app/wsad/woda.wsd" ] && break
         sleep 0.5
     done
-    [ -f "$app/wsad/woda.wsd" ] || fail "no wsad\\woda.wsd after choosing punkty.txt"
-    timeout 30 xdotool search --sync --onlyvisible --name '^Wsadnik$' >/dev/null || fail "no message after saving"
+    [ -f "$app/wsad/woda.wsd" ] || xdo_fail "no wsad\\woda.wsd after choosing punkty.txt"
+    xdo_find "$walk_message" 30 >/dev/null || xdo_fail "no message after saving"
 }
 
-if [ -n "$shots" ]; then by_keys; else by_mouse; fi
+# The road, precinct Adamów; at the picker punkty.txt in load\ is converted
+# (a double-click, or Enter on the first file), and the message's OK returns
+# to the chooser. By keyboard also two turns: "Dalej" with the fields empty,
+# and a malformed file.
+at_window() {
+    case $1:$walk_by in
+    main:keys) shot main ;;
+    dialog:keys)
+        xdo_keys Tab Tab Return          # Dalej with both fields empty
+        xdo_window "$walk_message" >/dev/null
+        shot refused
+        xdo_keys Return                  # OK; the focus is on Numer sprawy
+        xdo_type "$walk_case"
+        xdo_keys shift+Tab
+        xdo_type Adam                    # Adamów
+        shot dialog
+        xdo_keys Tab                     # on to Numer sprawy, as the road goes on
+        walk_moved=1
+        ;;
+    kind-w:keys) shot chooser ;;         # "Punkty ZUDP" open, on W
+    picker:*)
+        shot picker
+        if [ "$walk_by" = keys ]; then
+            xdo_keys Tab Return          # punkty.txt, the first file
+        else
+            xdo_click "$3" 246 48        # punkty.txt in load\
+            xdotool click --repeat 2 --delay 80 1
+        fi
+        saved
+        shot saved
+        xdo_keys Return                  # OK
+        walk_moved=1
+        ;;
+    chooser-again:keys)
+        # A malformed file, after the picture of load\ as the ZIP has it: a
+        # ";" in item 7, the second point's X.
+        printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n3,12,22,32,W\r\n' >"$app/load/zly.txt"
+        walk_convert_by_keys 1 shot malformed
+        ;;
+    main-again:*)
+        if [ "$walk_by" = keys ]; then
+            xdo_keys F10 Right Return    # Koniec
+        else
+            xdo_click "$3" 70 10         # Koniec
+        fi
+        shot quit
+        xdo_keys Return                  # Tak
+        ;;
+    esac
+}
+walk at_window
 for _ in $(seq 30); do
     kill -0 "$program" 2>/dev/null || break
     sleep 1
 done
-kill -0 "$program" 2>/dev/null && fail "the program did not end on Tak"
+kill -0 "$program" 2>/dev/null && xdo_fail "the program did not end on Tak"
 
 # Kind W of the sample, case K-12/04, precinct Adamów: Windows-1250, CR LF.
 printf '%s\r\n' \
@@ -199,7 +145,7 @@ printf '%s\r\n' \
     '#_KONIEC' > "$tmp/expected.wsd"
 if ! cmp "$tmp/expected.wsd" "$app/wsad/woda.wsd"; then
     od -c "$app/wsad/woda.wsd" | head -20 >&2
-    fail "wsad\\woda.wsd differs from the expected file"
+    xdo_fail "wsad\\woda.wsd differs from the expected file"
 fi
-[ "$(ls "$app/wsad")" = woda.wsd ] || fail "wsad\\ holds more than woda.wsd: $(ls "$app/wsad")"
+[ "$(ls "$app/wsad")" = woda.wsd ] || xdo_fail "wsad\\ holds more than woda.wsd: $(ls "$app/wsad")"
 echo "Windows road under wine: wsad\\woda.wsd byte for byte as expected"

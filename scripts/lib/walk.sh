@@ -12,13 +12,20 @@
 #       window shows. A hook may turn off the road as long as it comes back
 #       to the same window, or take the user on to the next point itself and
 #       set walk_moved=1.
+#   walk_convert_by_keys DOWNS COMMAND...
+#       a turn off the road at the chooser, by keyboard alone: the picker of
+#       kind W, the file DOWNS places below the first in its file list
+#       converted, COMMAND run once the message shows, OK, and Zamknij back
+#       to the chooser
 # Settings: walk_by (mouse), walk_dpi (96), walk_case (the case number
-# typed), walk_wait (seconds a window may take to show, 20; the first one
+# typed), walk_message (a message box's title: the program's name),
+# walk_wait (seconds a window may take to show, 20; the first one
 # walk_first_wait, 20).
 
 walk_by=${walk_by:-mouse}
 walk_dpi=${walk_dpi:-96}
 walk_case=${walk_case:-K-1}
+walk_message=${walk_message:-'^Wsadnik$'}
 walk_wait=${walk_wait:-20}
 walk_first_wait=${walk_first_wait:-20}
 
@@ -41,7 +48,8 @@ walk_road=(
     "dialog        | dialog  | click 2887 200; click 2887 1822; type           | keys Down Tab; type |"                       # a precinct, the case number
     "dialog-filled | dialog  | click 2887 2227                                 | keys Tab Return |"                           # Dalej
     "chooser       | chooser | click 600 150                                   | keys F10 Return |"                           # Punkty ZUDP
-    "kinds         | chooser | keys Down Down Down Down Down Down Down Return  | keys Down Down Down Down Down Down Return | chooser"  # W
+    "kinds         | chooser | keys Down Down Down Down Down Down Down         | keys Down Down Down Down Down Down |"        # to W
+    "kind-w        | chooser | keys Return                                     | keys Return | chooser"                     # W
     "picker        | picker  | click 375 150                                   | keys F10 Return |"                           # Zamknij
     "chooser-again | chooser | click 1700 150                                  | keys F10 Right Return |"                     # Koniec
     "main-again    | main    |                                                 | |"
@@ -137,4 +145,21 @@ walk()
         id=$(xdo_window "$(window_title "$(walk_field "$i" 1)")")
         walk_on "$id" "$i"
     done
+}
+
+walk_convert_by_keys()
+{
+    local walk_by=keys downs=$1 i
+    shift
+    for ((i = $(walk_row_of chooser); i < $(walk_row_of picker); i++)); do
+        walk_on '' "$i"
+    done
+    xdo_window "$(window_title picker)" >/dev/null
+    # Tab from the drive list into the file list selects the first file.
+    xdo_keys Tab $(for ((i = 0; i < downs; i++)); do echo Down; done) Return
+    xdo_find "$walk_message" 30 >/dev/null || xdo_fail "no message on the file chosen by keyboard"
+    "$@"
+    xdo_keys Return                              # OK: the picker stays
+    walk_on '' "$(walk_row_of picker)"           # Zamknij
+    xdo_window "$(window_title chooser)" >/dev/null
 }
