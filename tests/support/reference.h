@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codechart.h"
 #include "run.h"
 
 #include <array>
@@ -49,15 +50,5 @@ struct Records {
 };
 
 Records recordsOf(const Items& items);
-
-// Windows-1250 as its code chart gives it: the byte of a character, if it
-// has one.
-std::optional<unsigned char> windows1250Byte(char32_t c);
-
-// The chart's upper half; 0 where it has no character.
-char16_t upperHalf(unsigned char byte);
-
-// A character of the first plane as UTF-8.
-std::string utf8Of(char32_t c);
 
 }  // namespace wsadnik::reference
