@@ -4,6 +4,7 @@
 #include "kinds.h"
 #include "listinput.h"
 #include "listreading.h"
+#include "pointshapes.h"
 #include "reference.h"
 #include "scan/kernel.h"
 
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,45 +35,31 @@ private:
     std::uint32_t m_seed;
 };
 
-std::string inQuotes(const std::string& item) { return "\"" + item + "\""; }
+using test::Item;
+using test::LineShape;
 
-// How a record's items are written on its line.
-enum class Item { Bare, BlankAfterComma, TabAfterComma, Quoted, QuotedBlanksAround, Any };
-
-struct Shape {
-    const char* name;
-    std::array<Item, 5> items;
+// The shared shapes of lines, alone and by turns, and two of this test's
+// own: a quoted kind code with blanks around it, and any item any way.
+struct Case {
+    std::string_view name;
+    std::span<const LineShape> lines;  // record r in lines[r % size]; none: any way
 };
 
-constexpr Item B = Item::Bare, S = Item::BlankAfterComma, T = Item::TabAfterComma, Q = Item::Quoted,
-               QB = Item::QuotedBlanksAround, A = Item::Any;
-
-const Shape kShapes[] = {
-    {"plain", {B, B, B, B, B}},
-    {"blanks after commas", {B, S, S, S, S}},
-    {"tabs after commas", {B, T, T, T, T}},
-    {"every item quoted", {Q, Q, Q, Q, Q}},
-    {"kind code quoted", {B, B, B, B, Q}},
-    {"kind code quoted, blanks after commas", {B, S, S, S, QB}},
-    {"point number quoted", {Q, B, B, B, B}},
-    {"every other item quoted", {Q, B, Q, B, Q}},
-    {"every item quoted, blanks around", {QB, QB, QB, QB, QB}},
-    {"any mix", {A, A, A, A, A}},
+const LineShape kKindQuotedBlanksAround[] = {
+    {"kind code quoted, blanks around it, blanks after commas",
+     {Item::Bare, Item::BlankAfterComma, Item::BlankAfterComma, Item::BlankAfterComma, Item::QuotedBlanksAround}},
 };
 
-std::string written(Item how, const std::string& item, bool first, Random& random)
+std::vector<Case> cases()
 {
-    if (how == Item::Any)
-        how = static_cast<Item>(random.below(5));
-    switch (how) {
-    case Item::Bare: return item;
-    case Item::BlankAfterComma: return first ? item : " " + item;
-    case Item::TabAfterComma: return first ? item : "\t" + item;
-    case Item::Quoted: return inQuotes(item);
-    case Item::QuotedBlanksAround: return (random.chance(2) ? " " : "\t ") + inQuotes(item) + "  ";
-    case Item::Any: break;
+    std::vector<Case> list;
+    for (const test::FileShape& shape : test::kFileShapes) {
+        if (shape.encoding == test::Encoding::Windows1250 && !shape.polishNumbers)
+            list.push_back({shape.name, shape.lines});
     }
-    return item;
+    list.push_back({kKindQuotedBlanksAround[0].name, kKindQuotedBlanksAround});
+    list.push_back({"any mix", {}});
+    return list;
 }
 
 // Items of every length, Polish letters among them; a text item may hold
@@ -96,10 +84,11 @@ const char* const kCodes[] = {"W", "w", "K", "TV", "tV", "CO", "G", "X", "WW"};
 const char* const kOddities[] = {"a;b", "\x01", "\x98", "\"open", "\"a\"x", "ab\"c", "\"a\" \"b\"",
                                  "\x1A", "a\rb", "\x7F", "\"a\"\"b\"", " \"a,b\"\t", "a\"b,c\""};
 
-// A file of records in the shape. With an oddity, sometimes that item in
-// place of another, a blank line, a record over two lines or a line of six
-// items.
-std::string generate(const Shape& shape, std::uint32_t seed, int records, const char* oddity = nullptr)
+// A file of records in the case's shapes, line ends LF or CR LF. Blanks
+// around a quoted item vary in width, tabs among them. With an oddity,
+// sometimes that item in place of another, a blank line, a record over two
+// lines or a line of six items.
+std::string generate(const Case& shape, std::uint32_t seed, int records, const char* oddity = nullptr)
 {
     const bool faults = oddity != nullptr;
     Random random(seed);
@@ -110,12 +99,17 @@ std::string generate(const Shape& shape, std::uint32_t seed, int records, const 
         if (faults && random.chance(40))
             file += random.chance(2) ? end : std::string("  \t") + end;
         for (std::size_t i = 0; i < 5; ++i) {
-            Item how = shape.items[i];
-            if (how == Item::Any)
-                how = static_cast<Item>(random.below(5));
-            const bool quotes = how == Item::Quoted || how == Item::QuotedBlanksAround;
+            const Item how = shape.lines.empty() ? static_cast<Item>(random.below(test::kItemWays))
+                                                 : shape.lines[r % shape.lines.size()].items[i];
+            const bool quotes = how == Item::Quoted || how == Item::QuotedBlankAfterComma
+                                || how == Item::QuotedBlanksAround;
             std::string item = i == 4 ? kCodes[random.below(std::size(kCodes))] : itemText(random, quotes);
-            std::string text = written(how, item, i == 0, random);
+            std::string text;
+            if (how == Item::QuotedBlanksAround && !random.chance(2))
+                text += '\t';
+            text += test::written(how, item, i == 0);
+            if (how == Item::QuotedBlanksAround)
+                text += ' ';
             if (faults && random.chance(80))
                 text = oddity;
             file += text;
@@ -127,26 +121,6 @@ std::string generate(const Shape& shape, std::uint32_t seed, int records, const 
         file += end;
     }
     return file;
-}
-
-// The same text as UTF-8 or UTF-16 after a byte order mark, or as UTF-8
-// without one (3).
-std::string encoded(const std::string& windows1250, int encoding)
-{
-    if (encoding == 0)
-        return windows1250;
-    std::string out = encoding == 1 ? "\xEF\xBB\xBF" : encoding == 2 ? "\xFF\xFE" : "";
-    for (char byte : windows1250) {
-        const auto b = static_cast<unsigned char>(byte);
-        const char32_t c = b < 0x80 ? b : reference::upperHalf(b) != 0 ? reference::upperHalf(b) : U'\u200B';
-        if (encoding == 2) {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>(c >> 8);
-        } else {
-            out += reference::utf8Of(c);
-        }
-    }
-    return out;
 }
 
 using reference::allKinds;
@@ -181,10 +155,10 @@ void checkEveryKernel(const std::string& bytes)
 TEST(Scanner, EveryKernelReadsEveryShapeAsTheRulesSay)
 {
     std::uint32_t seed = 1;
-    for (const Shape& shape : kShapes) {
-        for (int encoding = 0; encoding < 4; ++encoding) {
-            SCOPED_TRACE(testing::Message() << shape.name << ", encoding " << encoding);
-            checkEveryKernel(encoded(generate(shape, seed++, 120), encoding));
+    for (const Case& shape : cases()) {
+        for (const test::Encoding encoding : test::kEncodings) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", " << test::nameOf(encoding));
+            checkEveryKernel(test::encoded(generate(shape, seed++, 120), encoding));
         }
     }
 }
@@ -192,7 +166,7 @@ TEST(Scanner, EveryKernelReadsEveryShapeAsTheRulesSay)
 TEST(Scanner, EveryKernelLeavesFaultsAndOddLinesToTheRules)
 {
     std::uint32_t seed = 1000;
-    for (const Shape& shape : kShapes) {
+    for (const Case& shape : cases()) {
         for (const char* oddity : kOddities) {
             SCOPED_TRACE(testing::Message() << shape.name << ", with " << testing::PrintToString(oddity));
             checkEveryKernel(generate(shape, seed++, 40, oddity));
@@ -227,7 +201,7 @@ TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
 {
     // A line of one record with no fault never goes to the general rules:
     // all of the file comes from the bulk path in one call per 64 records.
-    for (const Shape& shape : kShapes) {
+    for (const Case& shape : cases()) {
         const std::string bytes = generate(shape, 99, 200);
         const reference::Records expected = reference::recordsOf(reference::readByTheRules(bytes));
         for (const scan::Kernel* kernel : scan::kernels()) {

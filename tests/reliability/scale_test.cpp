@@ -2,6 +2,7 @@
 // user runs it, so that its peak memory can be read off the finished child.
 #include "converter.h"
 #include "expected.h"
+#include "pointshapes.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wsadnik::test::AppFolder;
+using wsadnik::test::PointFile;
 using wsadnik::test::readFile;
 using wsadnik::test::runConverter;
 
@@ -24,6 +26,7 @@ using wsadnik::expected::kRegisterCase;
 
 constexpr std::string_view kEarlier = "#an earlier batch file\r\n#_KONIEC\r\n";
 const wsadnik::expected::Kind& kWater = wsadnik::expected::kind("W");
+const wsadnik::test::FileShape& kPlain = wsadnik::test::kFileShapes[0];
 
 // A record line of kind W under the case data the converter is given.
 std::string waterLine(const std::string& items)
@@ -39,26 +42,6 @@ constexpr long kMaxRssKiB = 0;
 #else
 constexpr long kMaxRssKiB = 16 * 1024;
 #endif
-
-// Writes a point file in blocks, never holding it whole.
-class PointFileWriter {
-public:
-    explicit PointFileWriter(const fs::path& path) : m_file(std::fopen(path.c_str(), "wb")) {}
-    ~PointFileWriter() { std::fclose(m_file); }
-    PointFileWriter(const PointFileWriter&) = delete;
-    PointFileWriter& operator=(const PointFileWriter&) = delete;
-
-    void put(std::string_view text)
-    {
-        std::fwrite(text.data(), 1, text.size(), m_file);
-        m_size += text.size();
-    }
-    std::size_t size() const { return m_size; }
-
-private:
-    std::FILE* m_file;
-    std::size_t m_size = 0;
-};
 
 // What the batch file must hold: its line count and its last record line.
 struct Expected {
@@ -145,7 +128,7 @@ TEST_F(Scale, HugeLinesKeepMemoryFlat)
         {"one line of 50 MB holding many records, no line end",
          [](const fs::path& path) {
              // Every thousandth record is of the kind, so the output stays small.
-             PointFileWriter file(path);
+             PointFile file(path, kPlain);
              Expected expected{2, ""};
              for (std::uint64_t i = 1; file.size() < k50MB; ++i) {
                  const bool water = i % 1000 == 0;
@@ -162,7 +145,7 @@ TEST_F(Scale, HugeLinesKeepMemoryFlat)
          0, ""},
         {"one item of 50 MB",
          [](const fs::path& path) {
-             PointFileWriter file(path);
+             PointFile file(path, kPlain);
              const std::string block(1024 * 1024, '7');
              while (file.size() < k50MB)
                  file.put(block);
@@ -178,17 +161,10 @@ TEST_F(Scale, TenMillionRecords)
 {
     runRow({"10 million records",
             [](const fs::path& path) {
-                PointFileWriter file(path);
-                std::string block;
+                PointFile file(path, kPlain);
                 constexpr std::uint64_t kRecords = 10'000'000;
-                for (std::uint64_t i = 1; i <= kRecords; ++i) {
-                    block += std::to_string(i) + ",1.5,2.5,3.5,W\r\n";
-                    if (block.size() > 1 << 20) {
-                        file.put(block);
-                        block.clear();
-                    }
-                }
-                file.put(block);
+                for (std::uint64_t i = 1; i <= kRecords; ++i)
+                    file.record({std::to_string(i), "1.5", "2.5", "3.5", "W"});
                 return Expected{kRecords + 2, waterLine("10000000;1.5;2.5;3.5")};
             },
             0, ""});
