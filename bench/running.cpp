@@ -1,58 +1,33 @@
 #include "running.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "childprocess.h"
+
 #include <sys/resource.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-
-extern char** environ;
 
 namespace wsadnik::bench {
 
 Measure runChild(const std::vector<std::string>& args, const std::filesystem::path& output,
                  const std::vector<std::string>& extraEnvironment)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& entry : extraEnvironment)
-        env.push_back(const_cast<char*>(entry.c_str()));
-    for (char** entry = environ; *entry; ++entry)
-        env.push_back(*entry);
-    env.push_back(nullptr);
-
-    Measure measure;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        std::cerr << "cannot start " << args[0] << "\n";
-        return measure;
+    test::ProgramStart start;
+    start.args = args;
+    start.environment = extraEnvironment;
+    start.stdoutFile = output;
+    start.stderrFd = STDERR_FILENO;  // a child's complaint shows as it comes
+    const test::ProgramRun run = test::runProgram(start);
+    if (!run.started) {
+        std::cerr << run.err << "\n";
+        return {};
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    measure.peakMiB = usage.ru_maxrss / 1024.0;  // KiB on Linux
-    const auto cpu = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    measure.cpuSeconds = cpu(usage.ru_utime) + cpu(usage.ru_stime);
-    measure.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!measure.ok)
-        std::cerr << args[0] << " failed, status " << status << "\n";
-    return measure;
+    if (run.exitCode != 0)
+        std::cerr << args[0] << " failed, exit code " << run.exitCode << "\n";
+    return {run.seconds, run.cpuSeconds, run.maxRssKiB / 1024.0, run.exitCode == 0};
 }
 
 std::optional<Medians> alternate(const std::vector<Contender>& contenders, int rounds)

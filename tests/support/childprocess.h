@@ -21,6 +21,10 @@ struct ProgramStart {
     std::filesystem::path workingFolder;  // empty: this process's
     std::vector<std::string> environment; // "NAME=value", in force over this process's own
     int stdoutFd = -1;                    // the child's stdout; -1: captured into ProgramRun::out
+    // Instead of stdoutFd: a file the child's stdout goes to, made or emptied
+    // by the child as a shell's ">" does, so that emptying a large earlier
+    // output counts in the child's time as it does for a user.
+    std::filesystem::path stdoutFile;
     int stderrFd = -1;                    // the child's stderr; -1: captured into ProgramRun::err
 };
 

@@ -77,15 +77,20 @@ ProgramRun runProgram(const ProgramStart& start)
         run.err = "no program to start";
         return run;
     }
-    const File out = start.stdoutFd < 0 ? captureFile() : nullptr;
+    const std::string outFile = start.stdoutFile.string();
+    const bool captured = start.stdoutFd < 0 && outFile.empty();
+    const File out = captured ? captureFile() : nullptr;
     const File err = start.stderrFd < 0 ? captureFile() : nullptr;
-    if ((start.stdoutFd < 0 && !out) || (start.stderrFd < 0 && !err)) {
+    if ((captured && !out) || (start.stderrFd < 0 && !err)) {
         run.err = "no temporary file for the output";
         return run;
     }
 
     Spawn spawn;
-    posix_spawn_file_actions_adddup2(&spawn.actions, out ? fileno(out.get()) : start.stdoutFd, 1);
+    if (outFile.empty())
+        posix_spawn_file_actions_adddup2(&spawn.actions, out ? fileno(out.get()) : start.stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&spawn.actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&spawn.actions, err ? fileno(err.get()) : start.stderrFd, 2);
     const std::string folder = start.workingFolder.string();
     if (!folder.empty())
