@@ -56,6 +56,15 @@ std::vector<std::string> fairAwkArgs(const fs::path& input)
     return {"awk", "-F,", program, input.string()};
 }
 
+// A shape's time over the plain file's: what reading another shape may
+// cost, and decoding another encoding.
+double wallBound(const test::FileShape& shape)
+{
+    if (shape.encoding != test::Encoding::Windows1250)
+        return 1.5;
+    return shape.polishNumbers ? 1.3 : 1.15;
+}
+
 bool timedAt(const Bench& bench, std::uint64_t records, bool first)
 {
     const Options& options = bench.options;
@@ -168,45 +177,25 @@ bool shapeComparison(const Bench& bench, std::uint64_t records)
     const Options& options = bench.options;
     const fs::path& scratch = bench.scratch;
     const fs::path& app = bench.app;
-    struct Row {
-        Shape shape;
-        const char* name;
-        double bound;
-    };
-    const Row rows[] = {
-        {Shape::Plain, "plain (15,512,634,10,W)", 0},
-        {Shape::Blanks, "blanks after commas", 1.15},
-        {Shape::Tabs, "tabs after commas", 1.15},
-        {Shape::Quoted, "every item quoted", 1.15},
-        {Shape::KindQuoted, "kind quoted (15,512,634,10,\"W\")", 1.15},
-        {Shape::KindQuotedBlanks, "kind quoted, blanks after commas", 1.15},
-        {Shape::NumberQuoted, "number quoted (\"15\",512,...)", 1.15},
-        {Shape::OtherQuoted, "every other item quoted", 1.15},
-        {Shape::QuotedBlanks, "every item quoted, blanks around", 1.15},
-        {Shape::Mixed, "every shape by turns, line by line", 1.15},
-        {Shape::Utf8, "UTF-8 with byte order mark", 1.5},
-        {Shape::Utf16, "UTF-16LE with byte order mark", 1.5},
-        {Shape::Letters, "Windows-1250, Polish letters in numbers", 1.3},
-        {Shape::Utf8Letters, "UTF-8 without mark, Polish letters", 1.5},
-    };
     std::vector<Contender> contenders;
     std::vector<std::uintmax_t> bytes;
-    for (const Row& row : rows) {
+    bool kept[2] = {false, false};  // the batch file of plain numbers, of Polish letters
+    for (const test::FileShape& shape : test::kFileShapes) {
         const fs::path input = scratch / ("shape-" + std::to_string(contenders.size()) + ".txt");
-        bytes.push_back(generatePoints(input, records, row.shape));
+        bytes.push_back(generatePoints(input, records, shape));
         if (bytes.back() == 0)
             return false;
-        contenders.push_back({row.name, converterArgs(options, app, "W", input), {}, scratch / "convert.out"});
+        contenders.push_back(
+            {std::string(shape.name), converterArgs(options, app, "W", input), {}, scratch / "convert.out"});
         // Every shape gives the plain file's batch file; the UTF-8 letters
         // the Windows-1250 letters' one.
         if (!runChild(contenders.back().args, contenders.back().output).ok)
             return false;
-        const bool letters = row.shape == Shape::Letters || row.shape == Shape::Utf8Letters;
-        const fs::path copy = scratch / (letters ? "letters.wsd" : "plain.wsd");
-        if (row.shape == Shape::Plain || row.shape == Shape::Letters) {
+        const fs::path copy = scratch / (shape.polishNumbers ? "letters.wsd" : "plain.wsd");
+        if (!std::exchange(kept[shape.polishNumbers], true)) {
             fs::copy_file(app / "wsad" / "woda.wsd", copy, fs::copy_options::overwrite_existing);
         } else if (!sameBytes(copy, app / "wsad" / "woda.wsd")) {
-            std::cerr << row.name << ": not the batch file of the same records\n";
+            std::cerr << shape.name << ": not the batch file of the same records\n";
             return false;
         }
     }
@@ -217,8 +206,8 @@ bool shapeComparison(const Bench& bench, std::uint64_t records)
                 millions(records).c_str(), options.rounds);
     printTimes(contenders, *medians, bytes);
     for (std::size_t i = 1; i < contenders.size(); ++i)
-        bench.goals.atMost(std::string(rows[i].name) + " / plain", medians->wall[i] / medians->wall[0],
-                           rows[i].bound, medians->cpuRatio(i, 0));
+        bench.goals.atMost(contenders[i].name + " / plain", medians->wall[i] / medians->wall[0],
+                           wallBound(test::kFileShapes[i]), medians->cpuRatio(i, 0));
     for (std::size_t i = 0; i < contenders.size(); ++i)
         fs::remove(scratch / ("shape-" + std::to_string(i) + ".txt"));
     return true;
