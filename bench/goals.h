@@ -17,6 +17,9 @@ public:
     void atMost(std::string name, double measured, double bound, double cpuRatio = 0);
     // A measure that must reach its bound.
     void atLeast(std::string name, double measured, double bound, double cpuRatio = 0);
+    // A goal this run could not measure, and why, so that the table still
+    // shows every goal.
+    void notMeasured(std::string name, double bound, std::string why);
 
     void print() const;
 
@@ -27,6 +30,7 @@ private:
         double bound;
         bool atMost;
         double cpuRatio;
+        std::string notMeasured;  // why, when it was not
     };
     std::vector<Goal> m_goals;
 };

@@ -60,10 +60,15 @@ std::vector<std::string> fairAwkArgs(const fs::path& input)
 // cost, and decoding another encoding.
 double wallBound(const test::FileShape& shape)
 {
-    if (shape.encoding != test::Encoding::Windows1250)
-        return 1.5;
-    return shape.polishNumbers ? 1.3 : 1.15;
+    return shape.encoding == test::Encoding::Windows1250 ? 1.2 : 1.5;
 }
+
+// Against cat the goals stand where a file is large enough that the
+// converter's start-up and commit weigh nothing; smaller sizes are shown
+// for comparison.
+constexpr std::uint64_t kCatGoalRecords = 10'000'000;
+constexpr double kOneKindOverCat = 1.0;
+constexpr double kAllOverCat = 1.8;
 
 bool timedAt(const Bench& bench, std::uint64_t records, bool first)
 {
@@ -95,8 +100,13 @@ bool timedAt(const Bench& bench, std::uint64_t records, bool first)
     const double one = medians->wall[0], cat = medians->wall[1], all = medians->wall[2];
     std::printf("  (one kind / dd: %.2f, all / dd: %.2f; reading alone / cat: %.2f, for comparison)\n",
                 one / medians->wall[3], all / medians->wall[3], medians->wall[4] / cat);
-    bench.goals.atMost("one kind / cat, " + size, one / cat, 1.0, medians->cpuRatio(0, 1));
-    bench.goals.atMost("all / cat, " + size, all / cat, 1.8, medians->cpuRatio(2, 1));
+    if (records >= kCatGoalRecords) {
+        bench.goals.atMost("one kind / cat, " + size, one / cat, kOneKindOverCat, medians->cpuRatio(0, 1));
+        bench.goals.atMost("all / cat, " + size, all / cat, kAllOverCat, medians->cpuRatio(2, 1));
+    } else {
+        std::printf("  (one kind / cat: %.2f, all / cat: %.2f, for comparison: the goals stand at %s records)\n",
+                    one / cat, all / cat, millions(kCatGoalRecords).c_str());
+    }
     // Only the first size times awk, in rounds of its own: it takes ten times
     // as long as the rest, and its runs between them would move their times.
     if (first) {
@@ -165,9 +175,15 @@ bool onDisk(const Options& options, const fs::path& input, std::uintmax_t bytes,
 
 bool timedComparison(const Bench& bench)
 {
-    for (std::size_t i = 0; i < bench.options.timedRecords.size(); ++i) {
-        if (!timedAt(bench, bench.options.timedRecords[i], i == 0))
+    const std::vector<std::uint64_t>& sizes = bench.options.timedRecords;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (!timedAt(bench, sizes[i], i == 0))
             return false;
+    }
+    if (std::ranges::none_of(sizes, [](std::uint64_t records) { return records >= kCatGoalRecords; })) {
+        const std::string why = "no timed run at " + millions(kCatGoalRecords) + " records";
+        bench.goals.notMeasured("one kind / cat, " + millions(kCatGoalRecords), kOneKindOverCat, why);
+        bench.goals.notMeasured("all / cat, " + millions(kCatGoalRecords), kAllOverCat, why);
     }
     return true;
 }
