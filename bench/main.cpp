@@ -1,11 +1,13 @@
 // wsadnik-bench: times the converter against cat (the floor: reading and
 // writing the same bytes) and against awk one-liners doing the same one-kind
-// conversion, on every common shape of point file, and records the
-// converter's start-up and its peak memory at several file sizes. Every
-// program runs as a child process, as the user runs it. Inputs and outputs
-// lie on tmpfs, so that the ratios measure the programs, not the disk; one
-// more run on the disk shows what flushing to it costs.
+// conversion, on every common shape of point file, counts its instructions
+// per record on each shape, and records its start-up and its peak memory at
+// several file sizes. Every program runs as a child process, as the user
+// runs it. Inputs and outputs lie on tmpfs, so that the ratios measure the
+// programs, not the disk; one more run on the disk shows what flushing to it
+// costs. The run ends with every goal and whether it holds.
 #include "goals.h"
+#include "instructions.h"
 #include "options.h"
 #include "scenarios.h"
 
@@ -41,8 +43,8 @@ int main(int argc, char* argv[])
                 bench.scratch.c_str(), std::thread::hardware_concurrency());
 
     const bool ok = timedComparison(bench) && shapeComparison(bench, options->timedRecords.front())
-                    && startUp(bench) && diskComparison(bench, options->timedRecords.front())
-                    && memoryComparison(bench);
+                    && instructionCounts(bench) && startUp(bench)
+                    && diskComparison(bench, options->timedRecords.front()) && memoryComparison(bench);
     if (ok)
         goals.print();
     if (!options->keep)

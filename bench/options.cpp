@@ -16,7 +16,8 @@ const char kUsage[] =
     "  --quick              100000 records, memory at 100000,1000000, 3 rounds\n"
     "  --dir DIR            the scratch folder's place (default /dev/shm, a tmpfs)\n"
     "  --disk-dir DIR       where the disk run writes (default /var/tmp)\n"
-    "  --keep               leave the scratch folder behind\n";
+    "  --keep               leave the scratch folder behind\n"
+    "Instructions per record are counted at 200000 records whenever valgrind is on PATH.\n";
 
 namespace {
 

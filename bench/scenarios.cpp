@@ -22,13 +22,6 @@ namespace {
 const std::string kKerg = "K-1/2026";
 const std::string kPrecinct = "Wola";
 
-std::vector<std::string> converterArgs(const Options& options, const fs::path& app,
-                                       const std::string& kind, const fs::path& input)
-{
-    return {options.converter.string(), "--app-folder", app.string(), "--kind", kind,
-            "--kerg", kKerg, "--precinct", kPrecinct, input.string()};
-}
-
 // The same one-kind conversion as a user would script it; the header's "ą"
 // is given as its Windows-1250 byte.
 std::vector<std::string> awkArgs(const fs::path& input)
@@ -172,6 +165,13 @@ bool onDisk(const Options& options, const fs::path& input, std::uintmax_t bytes,
 }
 
 }  // namespace
+
+std::vector<std::string> converterArgs(const Options& options, const fs::path& app, const std::string& kind,
+                                       const fs::path& input)
+{
+    return {options.converter.string(), "--app-folder", app.string(), "--kind", kind,
+            "--kerg", kKerg, "--precinct", kPrecinct, input.string()};
+}
 
 bool timedComparison(const Bench& bench)
 {

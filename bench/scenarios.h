@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace wsadnik::bench {
 
@@ -18,6 +20,10 @@ struct Bench {
     std::filesystem::path app;
     Goals& goals;
 };
+
+// The converter's command line for one kind, or "all", of the input.
+std::vector<std::string> converterArgs(const Options& options, const std::filesystem::path& app,
+                                       const std::string& kind, const std::filesystem::path& input);
 
 // The converter against cat, dd and, at the first size, awk, at each timed
 // size.
