@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libicu-dev libgtest-dev libbenchmark-dev
+    libicu-dev libgtest-dev libbenchmark-dev valgrind
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-dejavu-core
     "$@"
