@@ -23,27 +23,16 @@ const std::string kKerg = "K-1/2026";
 const std::string kPrecinct = "Wola";
 
 // The same one-kind conversion as a user would script it; the header's "ą"
-// is given as its Windows-1250 byte.
-std::vector<std::string> awkArgs(const fs::path& input)
+// is given as its Windows-1250 byte. A careful user drops the blanks around
+// items and takes LF or CR LF line ends, as the common shapes need; an
+// easier script takes CR LF only and the items as they stand.
+std::vector<std::string> awkArgs(const fs::path& input, bool careful)
 {
     const std::string program =
-        "BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\";"
-        " print \"#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\" }"
-        " $5 == \"W\" || $5 == \"w\" { print \"GZPWPZ;\" $1 \";\" $2 \";\" $3 \";\" $4 \";"
-        + kKerg + ";" + kPrecinct + ";P;1;2;\" }"
-        " END { print \"#_KONIEC\" }";
-    return {"awk", "-F,", program, input.string()};
-}
-
-// The same as a careful user would script it for the common shapes: blanks
-// around items dropped, LF or CR LF line ends.
-std::vector<std::string> fairAwkArgs(const fs::path& input)
-{
-    const std::string program =
-        "BEGIN { ORS = \"\\r\\n\";"
-        " print \"#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\" }"
-        " { sub(/\\r$/, \"\"); for (i = 1; i <= 5; i++) gsub(/^[ \\t]+|[ \\t]+$/, \"\", $i) }"
-        " $5 == \"W\" || $5 == \"w\" { print \"GZPWPZ;\" $1 \";\" $2 \";\" $3 \";\" $4 \";"
+        std::string(careful ? "BEGIN { ORS = \"\\r\\n\";" : "BEGIN { RS = \"\\r\\n\"; ORS = \"\\r\\n\";")
+        + " print \"#Punkty wodoci\xB9gowe ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n\" }"
+        + (careful ? " { sub(/\\r$/, \"\"); for (i = 1; i <= 5; i++) gsub(/^[ \\t]+|[ \\t]+$/, \"\", $i) }" : "")
+        + " $5 == \"W\" || $5 == \"w\" { print \"GZPWPZ;\" $1 \";\" $2 \";\" $3 \";\" $4 \";"
         + kKerg + ";" + kPrecinct + ";P;1;2;\" }"
         " END { print \"#_KONIEC\" }";
     return {"awk", "-F,", program, input.string()};
@@ -105,8 +94,8 @@ bool timedAt(const Bench& bench, std::uint64_t records, bool first)
     if (first) {
         const std::vector<Contender> awks{
             contenders[0],
-            {"awk, trimming, LF or CR LF (LC_ALL=C)", fairAwkArgs(input), {"LC_ALL=C"}, scratch / "fair.wsd"},
-            {"awk, CR LF only, no trimming (LC_ALL=C)", awkArgs(input), {"LC_ALL=C"}, scratch / "awk.wsd"},
+            {"awk, trimming, LF or CR LF (LC_ALL=C)", awkArgs(input, true), {"LC_ALL=C"}, scratch / "fair.wsd"},
+            {"awk, CR LF only, no trimming (LC_ALL=C)", awkArgs(input, false), {"LC_ALL=C"}, scratch / "awk.wsd"},
         };
         // The awk one-liners must do the same job.
         if (!runChild(awks[0].args, awks[0].output).ok)
