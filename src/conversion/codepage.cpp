@@ -89,11 +89,11 @@ const Inverse& inverse()
 }
 
 // Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
-// by the end of the input stays unread unless last. broken tells whether a
-// sequence was. The lower half of Windows-1250 is ASCII, so runs of ASCII
-// are copied as they are.
+// by the end of the input stays unread unless last. broken: where the mark of
+// the first broken sequence went, if none did before. The lower half of
+// Windows-1250 is ASCII, so runs of ASCII are copied as they are.
 void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned char* inEnd,
-                char*& out, char* outEnd, bool last, bool& broken)
+                char*& out, char* outEnd, bool last, char*& broken)
 {
     const unsigned char* p = in;
     char* o = out;
@@ -123,8 +123,9 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
         } else {
+            if (broken == nullptr)
+                broken = o;
             *o++ = kNotWindows1250;
-            broken = true;
             ++p;
             continue;
         }
@@ -147,8 +148,9 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
         }
         if (i <= need) {
             // The broken part up to the byte that broke it, as one mark.
+            if (broken == nullptr)
+                broken = o;
             *o++ = kNotWindows1250;
-            broken = true;
             p += i;
             continue;
         }
@@ -259,13 +261,17 @@ public:
         for (;;) {
             if (m_check && m_check->refuted())
                 return -1;
-            bool broken = false;
+            char* broken = nullptr;
             if (m_encoding == TextEncoding::Utf8)
                 decodeUtf8(m_map, m_in, m_inEnd, out, outEnd, m_last, broken);
             else
                 decodeUtf16(m_map, m_encoding == TextEncoding::Utf16BE, m_in, m_inEnd, out, outEnd,
                             m_last);
-            if (broken && m_check) {
+            // A guess stands or falls by the text before a Ctrl-Z alone. The
+            // reader stops at the first it is given, and asks no more: only
+            // one given now can stand before the break.
+            if (broken != nullptr && m_check != nullptr
+                && std::memchr(buf, kCtrlZ, static_cast<std::size_t>(broken - buf)) == nullptr) {
                 m_check->refute();
                 return -1;
             }
@@ -280,15 +286,8 @@ public:
             const std::ptrdiff_t n = m_raw.read(fresh, m_buffer.size() - left);
             if (n < 0)
                 return -1;
-            std::size_t got = static_cast<std::size_t>(n);
+            const auto got = static_cast<std::size_t>(n);
             m_last = n == 0;
-            if (m_check) {
-                // A guess stands or falls by the text before a Ctrl-Z alone.
-                if (const void* z = std::memchr(fresh, kCtrlZ, got)) {
-                    got = static_cast<std::size_t>(static_cast<const char*>(z) - fresh) + 1;
-                    m_last = true;
-                }
-            }
             m_in = reinterpret_cast<const unsigned char*>(m_buffer.data());
             m_inEnd = m_in + left + got;
         }
@@ -340,7 +339,7 @@ std::optional<std::string> toWindows1250(std::string_view utf8)
     std::string text(utf8.size(), '\0');  // never longer than the UTF-8
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     char* out = text.data();
-    bool broken = false;
+    char* broken = nullptr;
     decodeUtf8(inverse(), in, in + utf8.size(), out, text.data() + text.size(), true, broken);
     text.resize(static_cast<std::size_t>(out - text.data()));
     if (text.find(kNotWindows1250) != std::string::npos)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -115,6 +116,41 @@ TEST(Windows1250, EveryCharacterOfTheFirstPlaneDecodesAsTheChartSays)
     EXPECT_EQ(textOf("\xEF\xBB\xBF" + text, true), (FileText{TextEncoding::Utf8, 3, false}));
     EXPECT_EQ(textOf(text, true), (FileText{TextEncoding::Utf8, 0, false}));
     EXPECT_TRUE(windows1250Text(text, {TextEncoding::Utf8, 0, false}) == expected);
+}
+
+// A sequence that a read cuts after its first byte waits for the next
+// read: whatever the buffer held past the bytes read is never taken for its
+// second byte.
+TEST(Windows1250, ASequenceCutByAReadWaitsForTheNext)
+{
+    // The first read fills the buffer with second bytes of sequences; the
+    // later ones end on a first byte.
+    class Reads final : public ByteSource {
+    public:
+        std::ptrdiff_t read(char* buf, std::size_t size) override
+        {
+            static const std::string kPieces[] = {std::string(30, '\x82').insert(0, "\xC5"),
+                                                  "abcdefghijklmno\xC5", "\x82" "cd\xC3", "\xB3" "e"};
+            if (m_next == std::size(kPieces))
+                return 0;
+            const std::string& piece = kPieces[m_next++];
+            const std::size_t n = std::min(size, piece.size());
+            std::memcpy(buf, piece.data(), n);
+            return static_cast<std::ptrdiff_t>(n);
+        }
+
+    private:
+        std::size_t m_next = 0;
+    };
+    Reads raw;
+    GuessCheck check;
+    const std::unique_ptr<ByteSource> source = textSource(raw, {TextEncoding::Utf8, 3, false}, check);
+    std::string text;
+    char buffer[64];
+    for (std::ptrdiff_t n; (n = source->read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    // ł, then 29 lone second bytes, each a broken sequence; a-o ł cd ó e.
+    EXPECT_EQ(text, "\xB3" + std::string(29, kNotWindows1250) + "abcdefghijklmno\xB3" "cd\xF3" "e");
 }
 
 }  // namespace

@@ -86,9 +86,10 @@ Fine fine(const char* at)
     Fine m;
     m.quote = bits(equal(a, '"'), equal(b, '"'));
     m.blank = bits(blankBytes(a), blankBytes(b));
-    m.look = ~bits(lookClasses(a), lookClasses(b));
     return m;
 }
+
+std::uint64_t lookBytes(const char* at) { return ~bits(lookClasses(load(at)), lookClasses(load(at + 32))); }
 
 // Multiplied without carries by all ones, each bit becomes the XOR of those
 // at or below it.

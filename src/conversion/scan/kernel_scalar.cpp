@@ -54,10 +54,18 @@ Fine fine(const char* at)
             m.quote |= bit;
         else if (isBlank(c))
             m.blank |= bit;
-        if (kLook[static_cast<unsigned char>(at[i])])
-            m.look |= bit;
     }
     return m;
+}
+
+std::uint64_t lookBytes(const char* at)
+{
+    std::uint64_t look = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+        if (kLook[static_cast<unsigned char>(at[i])])
+            look |= std::uint64_t{1} << i;
+    }
+    return look;
 }
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }

@@ -35,7 +35,7 @@ inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<co
 // Without a byte shuffle, the bytes that need a look by compares: those up
 // to the quote but "!", CR and LF; ";", DEL and the five holes of the code
 // page.
-inline __m128i lookBytes(__m128i v)
+inline __m128i lookIn16(__m128i v)
 {
     const __m128i upToQuote = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
     const __m128i structural = _mm_or_si128(_mm_or_si128(equal(v, '!'), equal(v, '\n')), equal(v, '\r'));
@@ -72,9 +72,16 @@ Fine fine(const char* at)
         const __m128i v = load(at + 16 * i);
         m.quote |= bits(equal(v, '"'), i);
         m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
-        m.look |= bits(lookBytes(v), i);
     }
     return m;
+}
+
+std::uint64_t lookBytes(const char* at)
+{
+    std::uint64_t look = 0;
+    for (int i = 0; i < 4; ++i)
+        look |= bits(lookIn16(load(at + 16 * i)), i);
+    return look;
 }
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }

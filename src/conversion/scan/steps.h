@@ -18,9 +18,6 @@ struct Coarse {
 struct Fine {
     std::uint64_t quote = 0;
     std::uint64_t blank = 0;  // blanks and tabs
-    // Exactly the bytes that need a look (needsALook): blanks, quotes and
-    // every fault of an item's content.
-    std::uint64_t look = 0;
 };
 
 // Each bit the XOR of those at or below it, in six steps: for kernels
