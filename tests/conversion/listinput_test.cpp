@@ -16,24 +16,6 @@
 namespace wsadnik {
 namespace {
 
-// Hands out at most `chunk` bytes per read, so that items cross refills.
-class StringSource final : public ByteSource {
-public:
-    StringSource(std::string bytes, std::size_t chunk) : m_bytes(std::move(bytes)), m_chunk(chunk) {}
-    std::ptrdiff_t read(char* buf, std::size_t size) override
-    {
-        const std::size_t n = std::min({size, m_chunk, m_bytes.size() - m_pos});
-        std::memcpy(buf, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    std::string m_bytes;
-    std::size_t m_chunk;
-    std::size_t m_pos = 0;
-};
-
 // A fault of an item's content, at the item's place in the file.
 struct Fault {
     FormatProblem problem;
@@ -94,11 +76,8 @@ std::array<std::string, 4> itemsOf(const ListInputReader::Taken& record)
 Outcome readAll(const std::string& bytes, std::size_t block, std::size_t chunk,
                 bool groupOfFive = false, std::size_t bulk = 0, const CodeIndex* select = nullptr)
 {
-    const FileText text = textOf(bytes, true);
-    StringSource raw(bytes.substr(text.markSize), chunk);
-    GuessCheck check;
-    const std::unique_ptr<ByteSource> decoded = textSource(raw, text, check);
-    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), block);
+    reference::WholeFileReading reading(bytes, chunk, block);
+    ListInputReader& reader = reading.reader();
     Outcome outcome;
     std::array<std::string_view, 5> items;
     std::vector<ListInputReader::Taken> records(bulk);

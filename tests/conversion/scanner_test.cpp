@@ -214,17 +214,7 @@ TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
             // be asked only for the first record of no kind, to keep it for
             // the user, and at the end.
             const std::string one = bytes.substr(bytes.find('\n') + 1);
-            struct Source final : ByteSource {
-                std::string_view left;
-                std::ptrdiff_t read(char* buf, std::size_t size) override
-                {
-                    const std::size_t n = std::min(size, left.size());
-                    std::copy_n(left.data(), n, buf);
-                    left.remove_prefix(n);
-                    return static_cast<std::ptrdiff_t>(n);
-                }
-            } source;
-            source.left = one;
+            reference::ChunkedSource source(one, one.size());
             ListInputReader reader(source);
             std::array<ListInputReader::Taken, 256> out;
             std::array<std::string_view, 5> items;

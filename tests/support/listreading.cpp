@@ -14,26 +14,20 @@
 
 namespace wsadnik::reference {
 
-namespace {
+std::ptrdiff_t ChunkedSource::read(char* buf, std::size_t size)
+{
+    const std::size_t n = std::min({size, m_chunk, m_bytes.size()});
+    std::memcpy(buf, m_bytes.data(), n);
+    m_bytes.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+}
 
-// Hands out the input in pieces of at most `chunk` bytes.
-class MemorySource final : public ByteSource {
-public:
-    MemorySource(std::string_view bytes, std::size_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
-    std::ptrdiff_t read(char* buf, std::size_t size) override
-    {
-        const std::size_t n = std::min({size, m_chunk, m_bytes.size()});
-        std::memcpy(buf, m_bytes.data(), n);
-        m_bytes.remove_prefix(n);
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-private:
-    std::string_view m_bytes;
-    std::size_t m_chunk;
-};
-
-}  // namespace
+WholeFileReading::WholeFileReading(std::string_view bytes, std::size_t chunk, std::size_t block)
+    : m_text(textOf(bytes, true)), m_raw(bytes.substr(m_text.markSize), chunk),
+      m_decoded(textSource(m_raw, m_text, m_check)),
+      m_reader(m_decoded ? *m_decoded : static_cast<ByteSource&>(m_raw), block)
+{
+}
 
 std::string takerName(int taker) { return "taker " + std::to_string(taker); }
 
@@ -69,12 +63,8 @@ Records selected(const Records& reading, const CodeIndex& codes)
 Records readWithListInput(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk,
                           const CodeIndex* codes)
 {
-    // The whole text settles its encoding at once.
-    const FileText text = textOf(bytes, true);
-    MemorySource raw(bytes.substr(text.markSize), chunk);
-    GuessCheck check;
-    const std::unique_ptr<ByteSource> decoded = textSource(raw, text, check);
-    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), block);
+    WholeFileReading file(bytes, chunk, block);
+    ListInputReader& reader = file.reader();
     Records reading;
     std::array<std::string_view, 5> items;
     std::vector<ListInputReader::Taken> bulkRecords(bulk);

@@ -1,14 +1,46 @@
 #pragma once
 
+#include "bytesource.h"
 #include "codeindex.h"
+#include "codepage.h"
+#include "listinput.h"
 #include "reference.h"
 #include "scan/kernel.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace wsadnik::reference {
+
+// Hands out bytes in reads of at most chunk bytes, so that items cross
+// refills and sequences cross decoder reads.
+class ChunkedSource final : public ByteSource {
+public:
+    ChunkedSource(std::string_view bytes, std::size_t chunk) : m_bytes(bytes), m_chunk(chunk) {}
+    std::ptrdiff_t read(char* buf, std::size_t size) override;
+
+private:
+    std::string_view m_bytes;
+    std::size_t m_chunk;
+};
+
+// The list input over a whole file held in memory, its encoding settled from
+// all of it, fed in reads of at most chunk bytes into a buffer of block
+// bytes.
+class WholeFileReading {
+public:
+    WholeFileReading(std::string_view bytes, std::size_t chunk, std::size_t block);
+    ListInputReader& reader() { return m_reader; }
+
+private:
+    FileText m_text;
+    ChunkedSource m_raw;
+    GuessCheck m_check;
+    std::unique_ptr<ByteSource> m_decoded;
+    ListInputReader m_reader;
+};
 
 // The file read by the list input, fed in reads of at most chunk bytes
 // into a buffer of block bytes. With bulk 0, record by record; otherwise as
