@@ -1,3 +1,4 @@
+#include "codechart.h"
 #include "codeindex.h"
 #include "codepage.h"
 #include "kinds.h"
@@ -378,16 +379,7 @@ std::string encode(const std::string& windows1250, int encoding)
     std::string out;
     for (char32_t c : text) {
         if (encoding == 1) {
-            if (c < 0x80) {
-                out += char(c);
-            } else if (c < 0x800) {
-                out += char(0xC0 | c >> 6);
-                out += char(0x80 | (c & 0x3F));
-            } else {
-                out += char(0xE0 | c >> 12);
-                out += char(0x80 | (c >> 6 & 0x3F));
-                out += char(0x80 | (c & 0x3F));
-            }
+            out += reference::utf8Of(c);
         } else {
             const char high = char(c >> 8), low = char(c & 0xFF);
             out += encoding == 2 ? std::string{low, high} : std::string{high, low};
