@@ -45,6 +45,17 @@ constexpr ByteClass classOf(unsigned char byte)
 
 constexpr bool isBlank(ByteClass c) { return c == ByteClass::Space || c == ByteClass::Tab; }
 
+// The same for a byte, in two compares: readers step over blanks byte by
+// byte.
+constexpr bool isBlankByte(char c) { return c == ' ' || c == '\t'; }
+static_assert([] {
+    for (unsigned b = 0; b < 256; ++b) {
+        if (isBlankByte(static_cast<char>(b)) != isBlank(classOf(static_cast<unsigned char>(b))))
+            return false;
+    }
+    return true;
+}());
+
 // What a byte makes of an item that holds it, and so of a record that is
 // written.
 constexpr FormatProblem contentProblem(ByteClass c)

@@ -35,8 +35,6 @@ constexpr ReadTable makeTable(ByteClass delimiter)
 constexpr ReadTable kPlain = makeTable(ByteClass::Comma);
 constexpr ReadTable kQuoted = makeTable(ByteClass::Quote);
 
-bool isBlankByte(char c) { return isBlank(classOf(static_cast<unsigned char>(c))); }
-
 Read readOf(const ReadTable& table, const char* p)
 {
     return table.of[static_cast<unsigned char>(*p)];

@@ -1,5 +1,6 @@
 #include "shape.h"
 
+#include "byteclass.h"
 #include "kinds.h"
 
 #include <algorithm>
@@ -15,13 +16,11 @@ struct Line {
     std::string_view text;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 std::string_view trimmed(std::string_view text)
 {
-    while (!text.empty() && isBlank(text.front()))
+    while (!text.empty() && isBlankByte(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && isBlankByte(text.back()))
         text.remove_suffix(1);
     return text;
 }
@@ -70,7 +69,7 @@ std::optional<std::vector<std::string_view>> itemsOf(std::string_view line)
     std::vector<std::string_view> items;
     std::size_t p = 0;
     for (;;) {
-        while (p < line.size() && isBlank(line[p]))
+        while (p < line.size() && isBlankByte(line[p]))
             ++p;
         if (p < line.size() && line[p] == '"') {
             const std::size_t close = line.find('"', p + 1);
@@ -78,7 +77,7 @@ std::optional<std::vector<std::string_view>> itemsOf(std::string_view line)
                 return std::nullopt;
             items.push_back(line.substr(p + 1, close - p - 1));
             p = close + 1;
-            while (p < line.size() && isBlank(line[p]))
+            while (p < line.size() && isBlankByte(line[p]))
                 ++p;
             if (p < line.size() && line[p] != ',')
                 return std::nullopt;
@@ -112,7 +111,7 @@ std::vector<std::string_view> wordsOf(std::string_view line)
     std::vector<std::string_view> words;
     line = trimmed(line);
     while (!line.empty()) {
-        const auto end = static_cast<std::size_t>(std::ranges::find_if(line, isBlank) - line.begin());
+        const auto end = static_cast<std::size_t>(std::ranges::find_if(line, isBlankByte) - line.begin());
         words.push_back(line.substr(0, end));
         line = trimmed(line.substr(end));
     }
