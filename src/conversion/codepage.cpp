@@ -88,6 +88,27 @@ const Inverse& inverse()
     return table;
 }
 
+// What a lead byte opens in UTF-8 of shortest forms, without surrogates and
+// nothing past U+10FFFF: how many continuation bytes follow, the range the
+// first of them must lie in, and the code point's bits the lead holds. need
+// 0: the byte opens nothing.
+struct Lead {
+    int need = 0;
+    unsigned low = 0x80, high = 0xBF;
+    char32_t bits = 0;
+};
+
+constexpr Lead leadOf(unsigned lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {1, 0x80, 0xBF, lead & 0x1F};
+    if (lead >= 0xE0 && lead <= 0xEF)  // no overlong form, no surrogate
+        return {2, lead == 0xE0 ? 0xA0u : 0x80u, lead == 0xED ? 0x9Fu : 0xBFu, lead & 0x0F};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return {3, lead == 0xF0 ? 0x90u : 0x80u, lead == 0xF4 ? 0x8Fu : 0xBFu, lead & 0x07};
+    return {};
+}
+
 // Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
 // by the end of the input stays unread unless last. broken: where the mark of
 // the first broken sequence went, if none did before. The lower half of
@@ -105,30 +126,17 @@ void decodeUtf8(const Inverse& map, const unsigned char*& in, const unsigned cha
         o += done.written;
         if (p == inEnd || o == outEnd)
             break;
-        const unsigned lead = *p;
-        int need = 0;
-        char32_t c = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            need = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            need = 2;
-            c = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong form
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            need = 3;
-            c = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-        } else {
+        const Lead opened = leadOf(*p);
+        if (opened.need == 0) {
             if (broken == nullptr)
                 broken = o;
             *o++ = kNotWindows1250;
             ++p;
             continue;
         }
+        const int need = opened.need;
+        char32_t c = opened.bits;
+        unsigned low = opened.low, high = opened.high;
         int i = 1;
         for (; i <= need; ++i) {
             if (p + i == inEnd) {
@@ -413,20 +421,14 @@ void Utf8Check::take(std::string_view bytes)
             continue;
         }
         m_high = true;
-        if (b >= 0xC2 && b <= 0xDF) {
-            m_need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            m_need = 2;
-            m_low = b == 0xE0 ? 0xA0 : 0x80;       // no overlong form
-            m_highest = b == 0xED ? 0x9F : 0xBF;  // no surrogate
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            m_need = 3;
-            m_low = b == 0xF0 ? 0x90 : 0x80;
-            m_highest = b == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-        } else {
+        const Lead opened = leadOf(b);
+        if (opened.need == 0) {
             m_broken = true;
             return;
         }
+        m_need = opened.need;
+        m_low = static_cast<unsigned char>(opened.low);
+        m_highest = static_cast<unsigned char>(opened.high);
     }
 }
 
