@@ -388,33 +388,31 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         }
         break;
     }
+    // The file refused: where and what, so that the user need not hunt
+    // through it, and what its first lines show of its shape.
+    const auto refused = [&](const std::string& what, FormatProblem problem, std::uint64_t line,
+                             std::uint64_t item) {
+        tell(std::string(kFormatMessage) + "\n" + what + shapeLines(head, text));
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = problem;
+        format.line = line;
+        format.item = item;
+        return format;
+    };
     switch (stop.kind) {
     case RecordsStop::Kind::End: break;
     case RecordsStop::Kind::ReadError: return readFailed();
     case RecordsStop::Kind::WriteFailed: return writeFailed(outputs[stop.writer]);
-    case RecordsStop::Kind::Malformed: {
-        // Where and what, so that the user need not hunt through the file.
-        tell(std::string(kFormatMessage) + "\nWiersz " + std::to_string(stop.line) + ", element "
-             + std::to_string(stop.item) + ": " + std::string(describe(stop.problem))
-             + shapeLines(head, text));
-        ConversionResult format;
-        format.outcome = ConversionOutcome::FormatError;
-        format.path = inputPath;
-        format.problem = stop.problem;
-        format.line = stop.line;
-        format.item = stop.item;
-        return format;
-    }
+    case RecordsStop::Kind::Malformed:
+        return refused("Wiersz " + std::to_string(stop.line) + ", element " + std::to_string(stop.item) + ": "
+                           + std::string(describe(stop.problem)),
+                       stop.problem, stop.line, stop.item);
     }
     if (skipped.count != 0 && options.strict) {
-        tell(std::string(kFormatMessage) + "\n" + skippedNote("Rekordy z nieznanym kodem rodzaju: ", skipped)
-             + shapeLines(head, text));
-        ConversionResult format;
-        format.outcome = ConversionOutcome::FormatError;
-        format.path = inputPath;
-        format.problem = FormatProblem::RecordOfNoKind;
-        format.line = skipped.firstLine;
-        format.item = skipped.item;
+        ConversionResult format = refused(skippedNote("Rekordy z nieznanym kodem rodzaju: ", skipped),
+                                          FormatProblem::RecordOfNoKind, skipped.firstLine, skipped.item);
         format.skipped = std::move(skipped);
         return format;
     }
