@@ -9,7 +9,7 @@
 namespace wsadnik::platform {
 
 // The desktop's own colour behind the windows: the system colour on Windows;
-// other desktops have none, so the classic desktop blue stands in.
+// other desktops have none, so Windows' default desktop blue stands in.
 QColor desktopColour();
 
 // The root paths of the drives, in the order a drive list shows them: drive
