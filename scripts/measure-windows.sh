@@ -55,29 +55,28 @@ if [ -n "$windows_build" ]; then
     # Wine's frame stands inside the X window, so its clicks would land off
     # the controls: the road goes by keyboard (F10 opens a window's menu
     # bar). Wine takes its time on first start.
-    walk_by=keys walk_first_wait=90 xdo_key_delay=80 xdo_pause=0.3 xdo_type_delay=30
+    walk_by=keys walk_first_wait=90 xdo_key_delay=80
 else
     app=$tmp/Wsadnik
     mkdir -p "$app/load" "$app/wsad"
     cp "$build/app/wsadnik" "$app/"
     cp "$root/samples/punkty.txt" "$app/load/"
     (cd "$app" && LANG=pl_PL.UTF-8 exec ./wsadnik >/dev/null 2>"${WSADNIK_LOG:-/dev/null}") &
-    walk_by=mouse xdo_key_delay=60 xdo_pause=0.3 xdo_type_delay=30
+    walk_by=mouse xdo_key_delay=60
 fi
+xdo_pause=0.3 xdo_type_delay=30
 program=$!
 at_exit 'kill $program 2>/dev/null; wait $program 2>/dev/null'
 
-px() { twips_to_px "$1"; }
 expected() {                                            # outer size in pixels
     local w h
     read -r w h <<<"$(window_twips "$1")"
-    echo "$(px "$w") $(px "$h")"
+    echo "$(twips_to_px "$w") $(twips_to_px "$h")"
 }
 # Outer geometry: the client window grown by the frame the window manager drew.
 outer() {
-    local id=$1 x y w h l=0 r=0 t=0 b=0
-    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
-        /  Width:/ {print "w=" $2} /  Height:/ {print "h=" $2}')"
+    local id=$1 x y w h _ l=0 r=0 t=0 b=0
+    read -r x y w h _ <<<"$(xdo_geometry "$id")"
     local extents
     extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
     [ -n "$extents" ] && IFS=, read -r l r t b <<<"$extents"
@@ -102,13 +101,13 @@ measure() {
         # lowest control below wine's frame (25 px at 96 dpi, openbox's is 21)
         # and menu bar (22 px): 17 and 39 px at 96 dpi, 13 and 31 px on Linux.
         case $name in
-        dialog) hi=$(( eh + $(px 255) + 1 )) ;;
-        picker) hi=$(( eh + $(px 585) + 1 )) ;;
+        dialog) hi=$(( eh + $(twips_to_px 255) + 1 )) ;;
+        picker) hi=$(( eh + $(twips_to_px 585) + 1 )) ;;
         esac
     else
         case $name in
-        dialog) need=$(( t + b + $(px "$lowest") )); (( need > eh )) && eh=$need ;;
-        picker) need=$(( t + b + $(px "$lowest") + $(px 300) )); (( need > eh )) && eh=$need && grow=$(px 60) ;;
+        dialog) need=$(( t + b + $(twips_to_px "$lowest") )); (( need > eh )) && eh=$need ;;
+        picker) need=$(( t + b + $(twips_to_px "$lowest") + $(twips_to_px 300) )); (( need > eh )) && eh=$need && grow=$(twips_to_px 60) ;;
         esac
         lo=$((eh - 1 - grow)) hi=$((eh + 1 + grow))
     fi

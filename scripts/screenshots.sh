@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Makes the screenshots in docs/screenshots: the built program under a virtual
 # display with a small window manager, driven by mouse and keyboard as a user
-# drives it. Needs: Xvfb, openbox, xdotool, imagemagick (import, convert).
+# drives it. Needs: Xvfb, openbox, xdotool, imagemagick (import).
 #   scripts/screenshots.sh [build folder, default build/dev]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/dev}" && pwd)
 out=$root/docs/screenshots
-for tool in Xvfb openbox xdotool import convert; do
+for tool in Xvfb openbox xdotool import; do
     command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install xvfb openbox xdotool imagemagick)" >&2; exit 1; }
 done
 
@@ -22,12 +22,11 @@ mkdir -p "$app/load" "$app/wsad"
 cp "$root/samples/punkty.txt" "$app/load/"
 printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n' >"$app/load/zly.txt"   # a ";" in item 7
 
-width=800 height=600
 . "$root/scripts/lib/desktop.sh"
 . "$root/scripts/lib/xdo.sh"
 . "$root/scripts/lib/walk.sh"
 at_exit 'rm -rf "$tmp"'
-desktop_start -s ${width}x${height} -d 96 -w openbox
+desktop_start -s 800x600 -d 96 -w openbox
 export LANG=pl_PL.UTF-8
 "$app/wsadnik" >/dev/null 2>&1 &
 program=$!
@@ -42,7 +41,7 @@ at_window() {
     case $1 in
     main) shot main 340 290 ;;
     dialog)
-        xdo_click "$3" 150 148           # Dalej with both fields empty
+        walk_on "$3" "$(walk_row_of dialog-filled)"   # Dalej with both fields empty
         shot dialog-refused 360 260
         xdo_keys Return
         ;;
@@ -50,8 +49,7 @@ at_window() {
     kinds) shot chooser 360 320 ;;       # "Punkty ZUDP" open
     picker)
         shot picker 600 520
-        xdo_click "$3" 260 44            # punkty.txt in File1
-        xdotool click --repeat 2 --delay 80 1
+        walk_pick "$3" 0                 # punkty.txt
         shot saved 600 520
         xdo_keys Return
         walk_moved=1

@@ -69,15 +69,8 @@ shot() {
     xdo_shot "$shots/windows-$1.png"
 }
 
-# The message box "Dane zapisano w pliku …" stands over the picker.
-saved() {
-    for _ in $(seq 40); do
-        [ -f "$app/wsad/woda.wsd" ] && break
-        sleep 0.5
-    done
-    [ -f "$app/wsad/woda.wsd" ] || xdo_fail "no wsad\\woda.wsd after choosing punkty.txt"
-    xdo_find "$walk_message" 30 >/dev/null || xdo_fail "no message after saving"
-}
+# The message "Dane zapisano w pliku …" shows once the batch file stands.
+saved() { [ -f "$app/wsad/woda.wsd" ] || xdo_fail "no wsad\\woda.wsd after choosing punkty.txt"; }
 
 # The road, precinct Adamów; at the picker punkty.txt in load\ is converted
 # (a double-click, or Enter on the first file), and the message's OK returns
@@ -101,12 +94,7 @@ at_window() {
     kind-w:keys) shot chooser ;;         # "Punkty ZUDP" open, on W
     picker:*)
         shot picker
-        if [ "$walk_by" = keys ]; then
-            xdo_keys Tab Return          # punkty.txt, the first file
-        else
-            xdo_click "$3" 246 48        # punkty.txt in load\
-            xdotool click --repeat 2 --delay 80 1
-        fi
+        walk_pick "$3" 0                 # punkty.txt, the first file
         saved
         shot saved
         xdo_keys Return                  # OK

@@ -12,6 +12,10 @@
 #       window shows. A hook may turn off the road as long as it comes back
 #       to the same window, or take the user on to the next point itself and
 #       set walk_moved=1.
+#   walk_pick ID DOWNS
+#       at the picker (window ID) a file converted: by keys the one DOWNS
+#       places below the first in its file list, by mouse the first one,
+#       double-clicked; returns once the message shows
 #   walk_convert_by_keys DOWNS COMMAND...
 #       a turn off the road at the chooser, by keyboard alone: the picker of
 #       kind W, the file DOWNS places below the first in its file list
@@ -95,10 +99,10 @@ walk_way() { walk_field "$1" $([ "$walk_by" = keys ] && echo 3 || echo 2); }
 # Goes on from row I's point at the window ID.
 walk_on()
 {
-    local id=$1 action word
-    local IFS=';'
-    for action in $(walk_way "$2"); do
-        IFS=' ' read -r -a word <<<"$action"
+    local id=$1 action word actions
+    IFS=';' read -r -a actions <<<"$(walk_way "$2")"
+    for action in "${actions[@]}"; do
+        read -r -a word <<<"$action"
         case ${word[0]:-} in
         click) xdo_click "$id" "$(twips_to_px "${word[1]}")" "$(twips_to_px "${word[2]}")" ;;
         keys) xdo_keys "${word[@]:1}" ;;
@@ -147,6 +151,19 @@ walk()
     done
 }
 
+walk_pick()
+{
+    local id=$1 downs=$2 i
+    if [ "$walk_by" = keys ]; then
+        # Tab from the drive list into the file list selects the first file.
+        xdo_keys Tab $(for ((i = 0; i < downs; i++)); do echo Down; done) Return
+    else
+        xdo_click "$id" "$(twips_to_px 3750)" "$(twips_to_px 705)"    # File1's first line
+        xdotool click --repeat 2 --delay 80 1
+    fi
+    xdo_find "$walk_message" 30 >/dev/null || xdo_fail "no message on the file chosen"
+}
+
 walk_convert_by_keys()
 {
     local walk_by=keys downs=$1 i
@@ -154,10 +171,7 @@ walk_convert_by_keys()
     for ((i = $(walk_row_of chooser); i < $(walk_row_of picker); i++)); do
         walk_on '' "$i"
     done
-    xdo_window "$(window_title picker)" >/dev/null
-    # Tab from the drive list into the file list selects the first file.
-    xdo_keys Tab $(for ((i = 0; i < downs; i++)); do echo Down; done) Return
-    xdo_find "$walk_message" 30 >/dev/null || xdo_fail "no message on the file chosen by keyboard"
+    walk_pick "$(xdo_window "$(window_title picker)")" "$downs"
     "$@"
     xdo_keys Return                              # OK: the picker stays
     walk_on '' "$(walk_row_of picker)"           # Zamknij

@@ -11,6 +11,7 @@
 #                               a size, the box around every window shown (a
 #                               menu and a message box are windows of their
 #                               own)
+#   xdo_geometry ID             "X Y WIDTH HEIGHT STATE" of the window
 #   xdo_fail MESSAGE            says why, saves the screen, exits 1
 # Settings: xdo_pause (seconds after a click or keys, default 0.4),
 # xdo_key_delay and xdo_type_delay (ms between keys, default 120 and 60),
@@ -53,6 +54,13 @@ xdo_keys() { xdotool key --delay "$xdo_key_delay" "$@"; sleep "$xdo_pause"; }
 
 xdo_type() { xdotool type --delay "$xdo_type_delay" "$1"; }
 
+# Its frame left out: what the X server holds of the window itself.
+xdo_geometry()
+{
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /  Width:/ {w = $2} /  Height:/ {h = $2} /Map State:/ {state = $3} END {print x, y, w, h, state}'
+}
+
 # "LEFT TOP RIGHT BOTTOM" of the box around the windows shown on a screen of
 # WIDTH HEIGHT; a window as wide as the screen is the desktop's, not the
 # program's.
@@ -60,8 +68,7 @@ xdo_windows_box()
 {
     local id x y w h state left=$1 top=$2 right=0 bottom=0
     for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
-        eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
-            /  Width:/ {print "w=" $2} /  Height:/ {print "h=" $2} /Map State:/ {print "state=" $3}')"
+        read -r x y w h state <<<"$(xdo_geometry "$id")"
         [ "$state" = IsViewable ] && ((x >= 0 && y >= 0 && w > 1 && h > 1 && w < $1)) || continue
         ((x < left)) && left=$x
         ((y < top)) && top=$y
