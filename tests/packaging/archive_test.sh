@@ -72,27 +72,32 @@ else
     mapfile -t binaries < <(cd "$app" && find . -type f \( -perm -u+x -o -name '*.so*' \) ! -name '*.sh' | sed 's|^\./||' | sort)
 fi
 [ "${#binaries[@]}" -gt 0 ] || fail "no program in the archive"
+# The licence files the index names for a program or library, one a line.
+licences_of() {
+    local licence files
+    IFS=',' read -ra files <<< "${named[$1]:-}"
+    for licence in "${files[@]}"; do
+        licence=${licence# }
+        [ -z "$licence" ] || echo "$licence"
+    done
+}
 for binary in "${binaries[@]}"; do
     if [ -z "${named[$binary]+set}" ] || [ -z "${named[$binary]}" ]; then
         fail "$binary ships without a licence notice in LICENSES/Spis.txt"
         continue
     fi
-    IFS=',' read -ra files <<< "${named[$binary]}"
-    for licence in "${files[@]}"; do
-        licence=${licence# }
-        [ -z "$licence" ] || [ -s "$app/LICENSES/$licence" ] || fail "$binary: LICENSES/$licence is missing or empty"
-    done
+    while read -r licence; do
+        [ -s "$app/LICENSES/$licence" ] || fail "$binary: LICENSES/$licence is missing or empty"
+    done < <(licences_of "$binary")
 done
 
 # What the notices of each part must say: the system, a pattern of paths
 # (every one a file the archive must hold), a phrase one of its files holds.
 holds() {
-    local binary=$1 phrase=$2 licence
-    IFS=',' read -ra files <<< "${named[$binary]:-}"
-    for licence in "${files[@]}"; do
-        licence=${licence# }
-        [ -n "$licence" ] && grep -qF "$phrase" "$app/LICENSES/$licence" 2>/dev/null && return 0
-    done
+    local licence
+    while read -r licence; do
+        grep -qF "$2" "$app/LICENSES/$licence" 2>/dev/null && return 0
+    done < <(licences_of "$1")
     return 1
 }
 system=linux
