@@ -34,8 +34,10 @@ step "tests under wine, the window tests on a virtual desktop with openbox"
 at_exit 'wine_end "$root/build/windows/wineprefix"'
 desktop_start -s 1024x768 -d 96 -w openbox
 # Wine's window timing is not Windows': a window test that fails there gets
-# one more try, and the log shows both.
-ctest --preset windows --repeat until-pass:2
+# one more try, and the log shows both. The archive test reads the ZIP built
+# above, the one users get, rather than packing one of its own.
+ctest --preset windows --repeat until-pass:2 -E '^archive$'
+tests/packaging/archive_test.sh "build/windows/wsadnik-$version-win64.zip"
 # The prefix's server and its desktop process were started on this display:
 # they end before it does.
 wine_end "$root/build/windows/wineprefix"
