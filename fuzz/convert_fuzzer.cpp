@@ -70,8 +70,7 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
 // Whether the kind takes a record of this code, by the table written out.
 bool takes(const PointKind& kind, std::string_view code)
 {
-    const std::span<const std::string_view> accepted = expected::kind(kind.caption).accepted();
-    return std::ranges::find(accepted, code) != accepted.end();
+    return expected::kind(kind.caption).takes(code);
 }
 
 // The kind's batch file in wsad/, by the table written out.
