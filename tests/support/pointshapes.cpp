@@ -38,6 +38,7 @@ std::string_view nameOf(Encoding encoding)
     case Encoding::Windows1250: return "Windows-1250";
     case Encoding::Utf8WithMark: return "UTF-8 with byte order mark";
     case Encoding::Utf16LeWithMark: return "UTF-16LE with byte order mark";
+    case Encoding::Utf16BeWithMark: return "UTF-16BE with byte order mark";
     case Encoding::Utf8: return "UTF-8 without mark";
     }
     return {};
@@ -65,6 +66,7 @@ std::string_view markOf(Encoding encoding)
     switch (encoding) {
     case Encoding::Utf8WithMark: return "\xEF\xBB\xBF";
     case Encoding::Utf16LeWithMark: return "\xFF\xFE";
+    case Encoding::Utf16BeWithMark: return "\xFE\xFF";
     case Encoding::Windows1250:
     case Encoding::Utf8: break;
     }
@@ -83,6 +85,9 @@ void appendEncoded(std::string& out, std::string_view windows1250, Encoding enco
         if (encoding == Encoding::Utf16LeWithMark) {
             out += static_cast<char>(c & 0xFF);
             out += static_cast<char>(c >> 8);
+        } else if (encoding == Encoding::Utf16BeWithMark) {
+            out += static_cast<char>(c >> 8);
+            out += static_cast<char>(c & 0xFF);
         } else {
             out += reference::utf8Of(c);
         }

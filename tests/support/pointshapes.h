@@ -48,10 +48,10 @@ inline constexpr std::array<LineShape, 9> kLineShapes = [] {
     }};
 }();
 
-enum class Encoding { Windows1250, Utf8WithMark, Utf16LeWithMark, Utf8 };
+enum class Encoding { Windows1250, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark, Utf8 };
 
 inline constexpr std::array kEncodings{Encoding::Windows1250, Encoding::Utf8WithMark, Encoding::Utf16LeWithMark,
-                                       Encoding::Utf8};
+                                       Encoding::Utf16BeWithMark, Encoding::Utf8};
 
 std::string_view nameOf(Encoding encoding);
 
