@@ -3,6 +3,7 @@
 #include "expected.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace wsadnik::reference {
 
