@@ -22,9 +22,9 @@ enum class Item {
     TabAfterComma,
     Quoted,
     QuotedBlankAfterComma,
-    QuotedBlanksAround,
+    QuotedBlanksAround,  // the last: the count below follows it
 };
-inline constexpr unsigned kItemWays = 6;
+inline constexpr unsigned kItemWays = static_cast<unsigned>(Item::QuotedBlanksAround) + 1;
 
 struct LineShape {
     std::string_view name;
