@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kRecords = 200'000;
-constexpr double kPlainBound = 138;     // per record: no more than before the two-stage reading
+constexpr double kPlainBound = 138;     // per record of the plain file, start-up included
 constexpr double kShapeOverPlain = 1.3;  // what reading another shape may cost
 
 bool onPath(const std::string& program)
@@ -65,8 +65,8 @@ bool instructionCounts(const Bench& bench)
         bench.goals.notMeasured("instructions, worst shape / plain", kShapeOverPlain, "valgrind is not on PATH");
         return true;
     }
-    // One processor, as the figures were always taken; the converter then
-    // runs its parts one after another.
+    // On one processor, by the command docs/performance.md gives, so that the
+    // counts compare with the figures there.
     const bool pinned = onPath("taskset");
     const fs::path input = bench.scratch / "counted.txt";
     const fs::path counts = bench.scratch / "callgrind.out";

@@ -12,6 +12,17 @@
 
 namespace wsadnik::bench {
 
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
 Measure runChild(const std::vector<std::string>& args, const std::filesystem::path& output,
                  const std::vector<std::string>& extraEnvironment)
 {
@@ -52,13 +63,6 @@ std::optional<Medians> alternate(const std::vector<Contender>& contenders, int r
         medians.cpu.push_back(median(cpu[i]));
     }
     return medians;
-}
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void printTimes(const std::vector<Contender>& contenders, const Medians& medians,

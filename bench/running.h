@@ -43,8 +43,6 @@ struct Medians {
 // in turn; none when a run fails.
 std::optional<Medians> alternate(const std::vector<Contender>& contenders, int rounds);
 
-double median(std::vector<double> values);
-
 void printTimes(const std::vector<Contender>& contenders, const Medians& medians,
                 const std::vector<std::uintmax_t>& bytes);
 

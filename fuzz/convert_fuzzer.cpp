@@ -67,25 +67,15 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
     return reference::readWithListInput(bytes, chunk, block, bulk, &allKinds());
 }
 
-// Whether the kind takes a record of this code, by the table written out.
-bool takes(const PointKind& kind, std::string_view code)
-{
-    const std::span<const std::string_view> accepted = expected::kind(kind.caption).accepted();
-    return std::ranges::find(accepted, code) != accepted.end();
-}
-
-// The kind's batch file in wsad/, by the table written out.
-std::string_view fileOf(const PointKind& kind)
-{
-    return expected::kind(kind.caption).file;
-}
+// The rows of the table written out for the kinds of a run, in its order.
+using Rows = std::vector<const expected::Kind*>;
 
 // What the run must do: refuse at the first fault that decides, or save.
-std::optional<Fault> refusal(const Reading& reading, std::span<const PointKind* const> kinds)
+std::optional<Fault> refusal(const Reading& reading, const Rows& rows)
 {
     for (std::size_t r = 0; r < reading.records.size(); ++r) {
         const bool written = std::ranges::any_of(
-            kinds, [&](const PointKind* kind) { return takes(*kind, reading.records[r][4]); });
+            rows, [&](const expected::Kind* row) { return row->takes(reading.records[r][4]); });
         if (written && reading.faults[r].problem != FormatProblem::None)
             return reading.faults[r];
     }
@@ -118,12 +108,11 @@ void removeFolders()
 }
 
 // The records of a kind, as the batch file must hold them.
-std::string expectedFile(const PointKind& kind, const Reading& reading)
+std::string expectedFile(const expected::Kind& row, const Reading& reading)
 {
-    const expected::Kind& row = expected::kind(kind.caption);
     std::string records;
     for (const auto& record : reading.records) {
-        if (takes(kind, record[4]))
+        if (row.takes(record[4]))
             records += expected::recordLine(row, record[0] + ";" + record[1] + ";" + record[2] + ";" + record[3]);
     }
     return expected::batchFile(row, records);
@@ -132,18 +121,17 @@ std::string expectedFile(const PointKind& kind, const Reading& reading)
 // The shape alone, independent of what the reader made of the input: the
 // header, record lines of ten ";"-ended fields, the end line, every line
 // ended by CR LF and no line break anywhere else.
-void checkShape(const PointKind& kind, std::string_view file)
+void checkShape(const expected::Kind& row, std::string_view file)
 {
-    const expected::Kind& row = expected::kind(kind.caption);
     const std::string header = expected::headerLine(row);
-    const std::string end = expected::endLine();
-    require(file.starts_with(header), "batch file starts with the header", kind.caption);
-    require(file.ends_with("\r\n" + end), "batch file ends with #_KONIEC", kind.caption);
+    const std::string endLine = expected::endLine();
+    require(file.starts_with(header), "batch file starts with the header", row.caption);
+    require(file.ends_with("\r\n" + endLine), "batch file ends with #_KONIEC", row.caption);
     std::string_view body = file.substr(header.size());
-    body.remove_suffix(end.size());
+    body.remove_suffix(endLine.size());
     while (!body.empty()) {
         const std::size_t end = body.find("\r\n");
-        require(end != std::string_view::npos, "record line ended by CR LF", kind.caption);
+        require(end != std::string_view::npos, "record line ended by CR LF", row.caption);
         const std::string_view line = body.substr(0, end);
         require(line.find_first_of("\r\n") == std::string_view::npos, "no bare CR or LF", line);
         require(std::ranges::count(line, ';') == 10 && line.ends_with(';'),
@@ -159,11 +147,14 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
               const Reading& reading, const fs::path& app,
               std::span<const PointKind* const> kinds, const char* run)
 {
-    const std::optional<Fault> refused = refusal(reading, kinds);
+    Rows rows;
+    for (const PointKind* kind : kinds)
+        rows.push_back(&expected::kind(kind->caption));
+    const std::optional<Fault> refused = refusal(reading, rows);
     switch (result.outcome) {
     case ConversionOutcome::Saved: {
         require(!refused, "saved a file the rules refuse", run);
-        require(messages.size() == kinds.size(), "one message per file", run);
+        require(messages.size() == rows.size(), "one message per file", run);
         require(result.skipped == reading.skipped, "records of no kind counted, the first kept", run);
         // Told after the last file's lines, and only when there are any.
         const std::string note = "\nPominięto rekordów z nieznanym kodem rodzaju: "
@@ -173,15 +164,15 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
         for (std::size_t i = 0; i + 1 < messages.size(); ++i)
             require(messages[i].find("Pominięto") == std::string::npos, "told once", run);
         std::vector<std::string> names;
-        for (std::size_t i = 0; i < kinds.size(); ++i) {
-            const fs::path path = app / "wsad" / fileOf(*kinds[i]);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const fs::path path = app / "wsad" / rows[i]->file;
             require(messages[i].starts_with("Dane zapisano w pliku " + path.string() + "\nZapisano punktów: "),
                     "saved message", run);
             const std::string file = readFile(path);
-            checkShape(*kinds[i], file);
-            require(file == expectedFile(*kinds[i], reading),
-                    "batch file holds exactly the kind's records", kinds[i]->caption);
-            names.emplace_back(fileOf(*kinds[i]));
+            checkShape(*rows[i], file);
+            require(file == expectedFile(*rows[i], reading),
+                    "batch file holds exactly the kind's records", rows[i]->caption);
+            names.emplace_back(rows[i]->file);
         }
         std::ranges::sort(names);
         require(folderNames(app / "wsad") == names, "nothing else in wsad", run);
@@ -194,9 +185,9 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
                 "refused at the first fault that decides", run);
         require(messages.size() == 1 && messages[0].starts_with("Niepoprawny format pliku!\nWiersz "),
                 "format error told", run);
-        for (const PointKind* kind : kinds)
-            require(readFile(app / "wsad" / fileOf(*kind)) == kEarlier, "earlier file kept", run);
-        require(folderNames(app / "wsad").size() == kinds.size(), "no temporary file left", run);
+        for (const expected::Kind* row : rows)
+            require(readFile(app / "wsad" / row->file) == kEarlier, "earlier file kept", run);
+        require(folderNames(app / "wsad").size() == rows.size(), "no temporary file left", run);
         return;
     case ConversionOutcome::Failed:
         // A regular file in a writable folder: nothing here may fail.
@@ -262,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto& entry : fs::directory_iterator(folders->one / "wsad"))
         fs::remove(entry.path());
-    writeFile(folders->one / "wsad" / fileOf(kind), kEarlier);
+    writeFile(folders->one / "wsad" / expected::kind(kind.caption).file, kEarlier);
     RecordingSink one;
     const std::array<const PointKind*, 1> single{&kind};
     // Every third input is read in tiny parts on several threads, so that
@@ -286,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const PointKind* const> kinds = allPointKinds();
     for (const PointKind& k : table)
-        writeFile(folders->all / "wsad" / fileOf(k), kEarlier);
+        writeFile(folders->all / "wsad" / expected::kind(k.caption).file, kEarlier);
     RecordingSink all;
     if (size % 32 == 0)
         setFirstLook(3 + size % 5);

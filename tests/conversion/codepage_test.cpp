@@ -111,7 +111,7 @@ TEST(Windows1250, EveryCharacterOfTheFirstPlaneDecodesAsTheChartSays)
             continue;
         text += reference::utf8Of(c);
         const std::optional<unsigned char> byte = reference::windows1250Byte(c);
-        expected += byte ? static_cast<char>(*byte) : kNotWindows1250;
+        expected += byte ? static_cast<char>(*byte) : '\x81';
     }
     EXPECT_EQ(textOf("\xEF\xBB\xBF" + text, true), (FileText{TextEncoding::Utf8, 3, false}));
     EXPECT_EQ(textOf(text, true), (FileText{TextEncoding::Utf8, 0, false}));
@@ -150,7 +150,7 @@ TEST(Windows1250, ASequenceCutByAReadWaitsForTheNext)
     for (std::ptrdiff_t n; (n = source->read(buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
     // ł, then 29 lone second bytes, each a broken sequence; a-o ł cd ó e.
-    EXPECT_EQ(text, "\xB3" + std::string(29, kNotWindows1250) + "abcdefghijklmno\xB3" "cd\xF3" "e");
+    EXPECT_EQ(text, "\xB3" + std::string(29, '\x81') + "abcdefghijklmno\xB3" "cd\xF3" "e");
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
-#include "codechart.h"
 #include "codeindex.h"
-#include "codepage.h"
 #include "kinds.h"
 #include "listinput.h"
 #include "listreading.h"
+#include "pointshapes.h"
 #include "reference.h"
 #include "scan/kernel.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -357,38 +354,6 @@ TEST(ListInput, ItemLengthIsBoundedWithoutItsBlanks)
 namespace wsadnik {
 namespace {
 
-// Records read five at a time take a fast path for the common shapes; item by
-// item they never do. Both must agree on every file, good or bad, in every
-// encoding: the same items, the same first fault of each record, the same
-// structural fault at the same place.
-std::string encode(const std::string& windows1250, int encoding)
-{
-    if (encoding == 0)
-        return windows1250;
-    // Windows-1250 bytes of the variants below as Unicode; 0x98 has no
-    // character, so it stands for one Windows-1250 lacks (U+200B).
-    std::u32string text;
-    for (unsigned char byte : windows1250) {
-        switch (byte) {
-        case 0xEA: text += U'ę'; break;
-        case 0xB9: text += U'ą'; break;
-        case 0x98: text += U'\u200B'; break;
-        default: text += char32_t(byte);
-        }
-    }
-    std::string out;
-    for (char32_t c : text) {
-        if (encoding == 1) {
-            out += reference::utf8Of(c);
-        } else {
-            const char high = char(c >> 8), low = char(c & 0xFF);
-            out += encoding == 2 ? std::string{low, high} : std::string{high, low};
-        }
-    }
-    const char* const marks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-    return marks[encoding] + out;
-}
-
 // Item by item never groups, so the first fault of each record is found by hand.
 Outcome asRecords(Outcome one, const Outcome& five)
 {
@@ -411,6 +376,10 @@ Outcome asRecords(Outcome one, const Outcome& five)
     return expected;
 }
 
+// Records read five at a time take a fast path for the common shapes; item by
+// item they never do. Both must agree on every file, good or bad, in every
+// encoding: the same items, the same first fault of each record, the same
+// structural fault at the same place.
 TEST(ListInput, FastPathAgreesWithTheGeneralRules)
 {
     const char* const itemVariants[] = {
@@ -461,11 +430,14 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
             }
             text += file % 3 != 2 ? (random(2) ? "\r\n" : "\n") : lineEnds[random(std::size(lineEnds))];
         }
-        const int encoding = file % 8 < 4 ? file % 8 : 0;
-        const std::string bytes = encode(text, encoding);
+        // One file in eight in each encoding with a mark, the rest in Windows-1250.
+        constexpr test::Encoding kTried[] = {test::Encoding::Windows1250, test::Encoding::Utf8WithMark,
+                                             test::Encoding::Utf16LeWithMark, test::Encoding::Utf16BeWithMark};
+        const test::Encoding encoding = file % 8 < 4 ? kTried[file % 8] : test::Encoding::Windows1250;
+        const std::string bytes = test::encoded(text, encoding);
         for (std::size_t block : {std::size_t{16}, std::size_t{61}, std::size_t{150}, std::size_t{333},
                                   ListInputReader::kDefaultBlock}) {
-            SCOPED_TRACE(testing::Message() << "file " << file << ", encoding " << encoding
+            SCOPED_TRACE(testing::Message() << "file " << file << ", " << test::nameOf(encoding)
                                             << ", block " << block);
             const Outcome one = readAll(bytes, block, 1 << 20, false);
             const Outcome five = readAll(bytes, block, 1 << 20, true);

@@ -149,12 +149,12 @@ TEST(ConversionRun, AllKindsAtOnceMatchOneKindAtATime)
     AppFolder all;
     const std::string text = "1,10,20,30,W\r\n2,11,21,31,tV\r\n3,12,22,32,g\r\n4,1,2,3,X\r\n";
     const std::string input = all.write("p.txt", text);
-    std::map<std::string, std::string> oneAtATime;
     std::vector<std::string> files;
     for (const expected::Kind& kind : expected::kKinds) {
-        oneAtATime = convert(one, input, kind.caption).batches;
+        convert(one, input, kind.caption);
         files.emplace_back(kind.file);
     }
+    const std::map<std::string, std::string> oneAtATime = test::batchesIn(one.path());
     const Converted run = test::convert(all.path(), input, allPointKinds());
     EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);
     ASSERT_EQ(run.messages.size(), 8u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST(UserFiles, TheWholeFileDecidesItsEncoding)
         const char* name;
         std::string bytes;
         std::string records;
+        std::optional<FormatProblem> refused = std::nullopt;
     };
     const Case cases[] = {
         {"UTF-8, one line", utf8Letter, asUtf8},
@@ -77,15 +79,15 @@ TEST(UserFiles, TheWholeFileDecidesItsEncoding)
         {"UTF-8 before a Ctrl-Z, Windows-1250 after it", kLongAscii + utf8Letter + "\x1A" + cp1250Letter,
          asUtf8},
         {"a Ctrl-Z before the first letter", "\x1A" + utf8Letter, ""},
-        {"a sequence cut by the file's end", utf8Letter + "\xC5", ""},
+        // Windows-1250 then, whose reading ends inside a record.
+        {"a sequence cut by the file's end", utf8Letter + "\xC5", "", FormatProblem::EndInsideRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Converted run = convertW(c.bytes);
-        if (std::string_view(c.name) == "a sequence cut by the file's end") {
-            // Windows-1250 then, whose reading ends inside a record.
+        if (c.refused) {
             EXPECT_EQ(run.result.outcome, ConversionOutcome::FormatError);
-            EXPECT_EQ(run.result.problem, FormatProblem::EndInsideRecord);
+            EXPECT_EQ(run.result.problem, *c.refused);
             continue;
         }
         EXPECT_EQ(run.result.outcome, ConversionOutcome::Saved);

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AppFolder;
 using test::Converted;
+using test::fromUtf8;
 using test::readFile;
 
 const expected::Kind& kWater = expected::kind("W");
@@ -30,11 +31,6 @@ std::string utf8(const fs::path& path)
 {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
-}
-
-fs::path fromUtf8(std::string_view text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 Converted convertWater(const std::string& input, const std::string& folder)

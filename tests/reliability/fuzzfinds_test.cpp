@@ -2,7 +2,6 @@
 // build (asan preset) is where the undefined behaviour they once caused shows.
 #include "conversionrun.h"
 #include "expected.h"
-#include "testfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -273,7 +273,7 @@ TEST(Replace, AllKindsAreAllOrNothingWhicheverRenameFails)
             EXPECT_EQ(run.result.outcome, ConversionOutcome::Failed);
             EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
             EXPECT_EQ(run.messages, std::vector<std::string>{cannotCreate(app, expected::kKinds[fault - 1].file)});
-            EXPECT_EQ(batchSet(app), before);
+            EXPECT_EQ(run.batches, before);
         }
     }
 }
@@ -328,7 +328,7 @@ TEST(Replace, FailingSyncOrCloseIsAWriteFailure)
         platform::failFileOperation(c.operation, 0);
         EXPECT_EQ(run.result.cause, FailureCause::CannotWriteOutput);
         EXPECT_EQ(run.messages, std::vector<std::string>{written(app, c.file)});
-        EXPECT_EQ(batchSet(app), before);
+        EXPECT_EQ(run.batches, before);
     }
 }
 
@@ -350,10 +350,10 @@ TEST(Replace, AllKindsStopBeforeAnyRenameWhenOneTargetCannotBeReplaced)
         earlierSet(app, false);
         fs::remove(app.batch("tv.wsd"));
         c.block(app);
-        std::map<std::string, std::string> before = batchSet(app);
+        const std::map<std::string, std::string> before = batchSet(app);
         const Converted run = convertAll(app, app.write("p.txt", "1,2,3,4,W\r\n"));
         EXPECT_EQ(run.result.cause, FailureCause::CannotCreateOutput);
-        EXPECT_EQ(batchSet(app), before);
+        EXPECT_EQ(run.batches, before);
     }
 }
 

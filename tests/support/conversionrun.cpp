@@ -9,15 +9,10 @@ namespace wsadnik::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// std::filesystem reads a narrow path in the system's code page on Windows.
 fs::path fromUtf8(std::string_view text)
 {
     return fs::path(std::u8string(text.begin(), text.end()));
 }
-
-}  // namespace
 
 std::map<std::string, std::string> batchesIn(const std::string& applicationFolder)
 {

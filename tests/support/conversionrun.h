@@ -6,6 +6,7 @@
 #include "expected.h"
 #include "run.h"
 
+#include <filesystem>
 #include <map>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ struct Converted {
     // A batch file's bytes; empty when there is none.
     std::string batch(std::string_view name) const;
 };
+
+// A path the tests hand around as UTF-8: std::filesystem reads a narrow path
+// in the system's code page on Windows, and takes UTF-8 only as char8_t.
+std::filesystem::path fromUtf8(std::string_view text);
 
 // What applicationFolder/wsad holds, as Converted::batches.
 std::map<std::string, std::string> batchesIn(const std::string& applicationFolder);

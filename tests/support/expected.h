@@ -6,6 +6,7 @@
 // that a wrong row there fails them. Header only and free of the program's
 // headers: the window tests include it too.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -25,6 +26,13 @@ struct Kind {
     std::span<const std::string_view> accepted() const
     {
         return std::span(codes).first(codes[2].empty() ? 2 : 4);
+    }
+
+    // Exactly as written: the table lists every case a code may take.
+    bool takes(std::string_view code) const
+    {
+        const std::span<const std::string_view> codes = accepted();
+        return std::ranges::find(codes, code) != codes.end();
     }
 };
 

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
 namespace wsadnik::reference {

@@ -30,26 +30,7 @@ void appendWritten(std::string& out, Item how, std::string_view item, bool first
         out += ' ';
 }
 
-}  // namespace
-
-std::string_view nameOf(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Windows1250: return "Windows-1250";
-    case Encoding::Utf8WithMark: return "UTF-8 with byte order mark";
-    case Encoding::Utf16LeWithMark: return "UTF-16LE with byte order mark";
-    case Encoding::Utf8: return "UTF-8 without mark";
-    }
-    return {};
-}
-
-std::string written(Item how, std::string_view item, bool first)
-{
-    std::string out;
-    appendWritten(out, how, item, first);
-    return out;
-}
-
+// A record's line: its items in the shape, commas between them, the end.
 void appendLine(std::string& out, const LineShape& shape, const Items& items, std::string_view end)
 {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -60,17 +41,21 @@ void appendLine(std::string& out, const LineShape& shape, const Items& items, st
     out += end;
 }
 
+// The byte order mark a file in the encoding begins with.
 std::string_view markOf(Encoding encoding)
 {
     switch (encoding) {
     case Encoding::Utf8WithMark: return "\xEF\xBB\xBF";
     case Encoding::Utf16LeWithMark: return "\xFF\xFE";
+    case Encoding::Utf16BeWithMark: return "\xFE\xFF";
     case Encoding::Windows1250:
     case Encoding::Utf8: break;
     }
     return {};
 }
 
+// Windows-1250 text in the encoding, without the mark, which a file takes
+// once, before its first block.
 void appendEncoded(std::string& out, std::string_view windows1250, Encoding encoding)
 {
     if (encoding == Encoding::Windows1250) {
@@ -83,10 +68,34 @@ void appendEncoded(std::string& out, std::string_view windows1250, Encoding enco
         if (encoding == Encoding::Utf16LeWithMark) {
             out += static_cast<char>(c & 0xFF);
             out += static_cast<char>(c >> 8);
+        } else if (encoding == Encoding::Utf16BeWithMark) {
+            out += static_cast<char>(c >> 8);
+            out += static_cast<char>(c & 0xFF);
         } else {
             out += reference::utf8Of(c);
         }
     }
+}
+
+}  // namespace
+
+std::string_view nameOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Windows1250: return "Windows-1250";
+    case Encoding::Utf8WithMark: return "UTF-8 with byte order mark";
+    case Encoding::Utf16LeWithMark: return "UTF-16LE with byte order mark";
+    case Encoding::Utf16BeWithMark: return "UTF-16BE with byte order mark";
+    case Encoding::Utf8: return "UTF-8 without mark";
+    }
+    return {};
+}
+
+std::string written(Item how, std::string_view item, bool first)
+{
+    std::string out;
+    appendWritten(out, how, item, first);
+    return out;
 }
 
 std::string encoded(std::string_view windows1250, Encoding encoding)

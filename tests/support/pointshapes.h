@@ -22,9 +22,9 @@ enum class Item {
     TabAfterComma,
     Quoted,
     QuotedBlankAfterComma,
-    QuotedBlanksAround,
+    QuotedBlanksAround,  // the last: the count below follows it
 };
-inline constexpr unsigned kItemWays = 6;
+inline constexpr unsigned kItemWays = static_cast<unsigned>(Item::QuotedBlanksAround) + 1;
 
 struct LineShape {
     std::string_view name;
@@ -48,10 +48,10 @@ inline constexpr std::array<LineShape, 9> kLineShapes = [] {
     }};
 }();
 
-enum class Encoding { Windows1250, Utf8WithMark, Utf16LeWithMark, Utf8 };
+enum class Encoding { Windows1250, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark, Utf8 };
 
 inline constexpr std::array kEncodings{Encoding::Windows1250, Encoding::Utf8WithMark, Encoding::Utf16LeWithMark,
-                                       Encoding::Utf8};
+                                       Encoding::Utf16BeWithMark, Encoding::Utf8};
 
 std::string_view nameOf(Encoding encoding);
 
@@ -88,18 +88,9 @@ using Items = std::array<std::string_view, 5>;
 // so no blank or tab after one.
 std::string written(Item how, std::string_view item, bool first);
 
-// A record's line: its items in the shape, commas between them, the end.
-void appendLine(std::string& out, const LineShape& shape, const Items& items, std::string_view end = "\r\n");
-
-// The byte order mark a file in the encoding begins with.
-std::string_view markOf(Encoding encoding);
-
-// Windows-1250 text in the encoding, without the mark. A byte the chart has
-// no character for becomes a character Windows-1250 lacks (U+200B), so that
-// the file still holds a fault in its place.
-void appendEncoded(std::string& out, std::string_view windows1250, Encoding encoding);
-
-// A whole file's text in the encoding, after its mark.
+// A whole file's Windows-1250 text in the encoding, after its mark. A byte
+// the chart has no character for becomes a character Windows-1250 lacks
+// (U+200B), so that the file still holds a fault in its place.
 std::string encoded(std::string_view windows1250, Encoding encoding);
 
 // A point file written as it is made, in blocks, never held whole: a file of

@@ -1,6 +1,9 @@
 #include "reference.h"
 
+#include "expected.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace wsadnik::reference {
 
@@ -131,6 +134,12 @@ FormatProblem contentProblem(unsigned char c)
     return FormatProblem::None;
 }
 
+bool isKindCode(std::string_view code)
+{
+    return std::ranges::any_of(expected::kKinds,
+                               [code](const expected::Kind& kind) { return kind.takes(code); });
+}
+
 }  // namespace
 
 // Line by line: a line's items split at commas outside quotes.
@@ -194,14 +203,6 @@ Items readByTheRules(std::string_view bytes)
         }
     }
     return ref;
-}
-
-// The codes of the eight kinds, as the kind table gives them.
-bool isKindCode(std::string_view code)
-{
-    static constexpr std::string_view kCodes[] = {"CO", "co", "Co", "cO", "E", "e", "G", "g", "K", "k",
-                                                  "T", "t", "TV", "tv", "Tv", "tV", "W", "w", "I", "i"};
-    return std::ranges::find(kCodes, code) != std::end(kCodes);
 }
 
 Records recordsOf(const Items& ref)

@@ -30,13 +30,7 @@ QByteArray windows1250(const QString& text)
     return bytes;
 }
 
-// A kind's batch file, relative to the application folder.
-QString batchName(const expected::Kind& kind)
-{
-    return "wsad/" + QString::fromUtf8(kind.file);
-}
-
-const QString kWaterBatch = batchName(expected::kind("W"));
+const QString kWaterBatch = test::batchName(expected::kind("W"));
 
 void clickMenu(const QString& form, const QString& command)
 {
@@ -107,12 +101,12 @@ private slots:
         {
             test::ModalBoxPresser presser(QMessageBox::Ok);
             test::doubleClickFile("Lista_plik_w", "punkty.txt");
-            QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path(batchName(water)))
+            QCOMPARE(presser.text(), "Dane zapisano w pliku " + QDir::toNativeSeparators(m_folder->path(kWaterBatch))
                                          + "\nZapisano punktów: 2");
             QCOMPARE(presser.title(), QString("Wsadnik"));
         }
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
-        QCOMPARE(m_folder->read(batchName(water)),
+        QCOMPARE(m_folder->read(kWaterBatch),
                  batchFile(water, {"1;5512345.12;4567890.34;210.50", "2;5512350.00;4567895.10;210.45"}));
 
         // K with the same case data, the dialog not asked again.
@@ -120,7 +114,7 @@ private slots:
         queueMessageAnswer(kOk);
         test::doubleClickFile("Lista_plik_k", "punkty.txt");
         QCOMPARE(openForms(), QStringList{"Ewmapa"});
-        QCOMPARE(m_folder->read(batchName(sewer)), batchFile(sewer, {"3;5512360.77;4567901.02;211.00"}));
+        QCOMPARE(m_folder->read(test::batchName(sewer)), batchFile(sewer, {"3;5512360.77;4567901.02;211.00"}));
     }
 
     // A file written in another shape is saved by the rules, and the box

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appfolder.h"
+#include "expected.h"
 #include "filecontrols.h"
 #include "forms.h"
 #include "messagebox.h"
@@ -150,6 +151,12 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A kind's batch file, relative to the application folder.
+inline QString batchName(const expected::Kind& kind)
+{
+    return "wsad/" + QString::fromUtf8(kind.file);
+}
 
 // Waits until the picker's file list is complete, then double-clicks a file
 // in it with the mouse.

@@ -18,7 +18,7 @@ using namespace wsadnik::platform;
 namespace {
 
 const QString kPicker = QString::fromUtf8(expected::kind("W").picker);
-const QString kWaterBatch = "wsad/" + QString::fromUtf8(expected::kind("W").file);
+const QString kWaterBatch = test::batchName(expected::kind("W"));
 
 void activate(QWidget* window)
 {
