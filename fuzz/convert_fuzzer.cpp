@@ -70,9 +70,12 @@ Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, st
 // The rows of the table written out for the kinds of a run, in its order.
 using Rows = std::vector<const expected::Kind*>;
 
-// What the run must do: refuse at the first fault that decides, or save.
-std::optional<Fault> refusal(const Reading& reading, const Rows& rows)
+// What the run must do: refuse a file that is no text, refuse at the first
+// fault that decides, or save.
+std::optional<Fault> refusal(std::string_view bytes, const Reading& reading, const Rows& rows)
 {
+    if (const std::optional<Fault> noText = reference::noText(bytes))
+        return noText;
     for (std::size_t r = 0; r < reading.records.size(); ++r) {
         const bool written = std::ranges::any_of(
             rows, [&](const expected::Kind* row) { return row->takes(reading.records[r][4]); });
@@ -143,14 +146,20 @@ void checkShape(const expected::Kind& row, std::string_view file)
     }
 }
 
+// What the notes after a saved run name.
+struct Notes {
+    std::uint64_t oddLine = 0;
+    reference::TwoEncodings two;
+};
+
 void checkRun(const ConversionResult& result, const std::vector<std::string>& messages,
-              const Reading& reading, const fs::path& app,
+              std::string_view bytes, const Reading& reading, const Notes& notes, const fs::path& app,
               std::span<const PointKind* const> kinds, const char* run)
 {
     Rows rows;
     for (const PointKind* kind : kinds)
         rows.push_back(&expected::kind(kind->caption));
-    const std::optional<Fault> refused = refusal(reading, rows);
+    const std::optional<Fault> refused = refusal(bytes, reading, rows);
     switch (result.outcome) {
     case ConversionOutcome::Saved: {
         require(!refused, "saved a file the rules refuse", run);
@@ -163,6 +172,14 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
                 "records of no kind told", run);
         for (std::size_t i = 0; i + 1 < messages.size(); ++i)
             require(messages[i].find("Pominięto") == std::string::npos, "told once", run);
+        // The line that put the records out of step, and two encodings in one
+        // file, named where the rules find them.
+        require(result.oddLine == (reading.skipped.count != 0 ? notes.oddLine : 0), "the odd line named", run);
+        require(result.utf8Line == notes.two.utf8Line && result.notUtf8Line == notes.two.notUtf8Line,
+                "two encodings named", run);
+        require((messages.back().find("\nPlik łączy dwa kodowania: wiersz ") != std::string::npos)
+                    == (notes.two.utf8Line != 0),
+                "two encodings told", run);
         std::vector<std::string> names;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const fs::path path = app / "wsad" / rows[i]->file;
@@ -178,17 +195,23 @@ void checkRun(const ConversionResult& result, const std::vector<std::string>& me
         require(folderNames(app / "wsad") == names, "nothing else in wsad", run);
         return;
     }
-    case ConversionOutcome::FormatError:
+    case ConversionOutcome::FormatError: {
         require(refused.has_value(), "refused a file the rules accept", run);
         require(result.problem == refused->problem && result.line == refused->line
                     && result.item == refused->item,
                 "refused at the first fault that decides", run);
-        require(messages.size() == 1 && messages[0].starts_with("Niepoprawny format pliku!\nWiersz "),
-                "format error told", run);
+        // A file that is no text is told as such; any other fault by its line.
+        std::string told = "Niepoprawny format pliku!\nWiersz ";
+        if (refused->problem == FormatProblem::NulByte)
+            told = "Niepoprawny format pliku!\nTo nie jest plik tekstowy: wiersz " + std::to_string(refused->line) + " ";
+        else if (refused->line == 0)
+            told = "Niepoprawny format pliku!\nTo nie jest ";
+        require(messages.size() == 1 && messages[0].starts_with(told), "format error told", run);
         for (const expected::Kind* row : rows)
             require(readFile(app / "wsad" / row->file) == kEarlier, "earlier file kept", run);
         require(folderNames(app / "wsad").size() == rows.size(), "no temporary file left", run);
         return;
+    }
     case ConversionOutcome::Failed:
         // A regular file in a writable folder: nothing here may fail.
         violated("unexpected failure", run);
@@ -225,7 +248,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader reads what the rules say, wherever the blocks fall: the
     // reader and the decoder both copy aside what a refill would cut.
-    const Reading reading = reference::recordsOf(reference::readByTheRules(bytes));
+    const reference::Items items = reference::readByTheRules(bytes);
+    const Reading reading = reference::recordsOf(items);
+    const Notes notes{reference::oddLine(items), reference::twoEncodings(bytes)};
     require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock) == reading,
             "the reader reads what the rules say");
     const std::size_t chunk = 1 + size % 7;
@@ -269,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                         folders->one.string(), one);
     setPartTuning(usual);
     setFirstLook(0);
-    checkRun(oneResult, one.messages, reading, folders->one, single, "one kind");
+    checkRun(oneResult, one.messages, bytes, reading, notes, folders->one, single, "one kind");
 
     // Eight fresh write buffers cost more than the rest of the run under the
     // sanitizers, so every eighth input also goes through all kinds.
@@ -284,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ConversionResult allResult = ConvertPointFile(folders->input.string(), kinds, expected::kCase.suffix,
                                                         folders->all.string(), all);
     setFirstLook(0);
-    checkRun(allResult, all.messages, reading, folders->all, kinds, "all kinds");
+    checkRun(allResult, all.messages, bytes, reading, notes, folders->all, kinds, "all kinds");
     // All kinds write every record one kind writes, and more.
     require(oneResult.outcome != ConversionOutcome::FormatError
                 || allResult.outcome == ConversionOutcome::FormatError,

@@ -77,12 +77,31 @@ constexpr bool fitsBatchField(unsigned char byte)
         && c != ByteClass::CarriageReturn && c != ByteClass::Tab;
 }
 
+// The lead bytes of the UTF-8 of Polish letters, and the pairs they make
+// (ą ć ę ł ń ó ś ź ż and their capitals). As Windows-1250 each pair is two
+// characters that Polish text does not hold ("Ĺ‚" for "ł"): text read so
+// that holds them was joined from a UTF-8 file and an ANSI one.
+constexpr bool opensPolishUtf8(unsigned char byte) { return byte >= 0xC3 && byte <= 0xC5; }
+
+constexpr bool isPolishUtf8(unsigned char lead, unsigned char next)
+{
+    switch (lead) {
+    case 0xC3: return next == 0x93 || next == 0xB3;
+    case 0xC4: return (next >= 0x84 && next <= 0x87) || next == 0x98 || next == 0x99;
+    case 0xC5:
+        return (next >= 0x81 && next <= 0x84) || next == 0x9A || next == 0x9B || (next >= 0xB9 && next <= 0xBC);
+    default: return false;
+    }
+}
+
 // The bytes a scan must look at closer than at text, commas and line ends:
-// blanks, quotes, and every byte that is a fault of an item's content.
+// blanks, quotes, every byte that is a fault of an item's content, and the
+// lead bytes of Polish letters in UTF-8, which the general rules note.
 constexpr bool needsALook(unsigned char byte)
 {
     const ByteClass c = classOf(byte);
-    return isBlank(c) || c == ByteClass::Quote || contentProblem(c) != FormatProblem::None;
+    return isBlank(c) || c == ByteClass::Quote || contentProblem(c) != FormatProblem::None
+        || opensPolishUtf8(byte);
 }
 
 // A set of bytes as two tables of 16, by low and high nibble, whose AND is

@@ -466,6 +466,47 @@ std::optional<FileText> settled(ByteSource& raw, const FileText& guess)
     return FileText{utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, false};
 }
 
+std::optional<std::uint64_t> firstLineNotUtf8(ByteSource& raw)
+{
+    std::vector<char> buffer(kFirstLook);
+    std::uint64_t line = 1, sequenceLine = 1;
+    bool afterCr = false;
+    int need = 0;
+    unsigned low = 0x80, high = 0xBF;
+    for (;;) {
+        const std::ptrdiff_t n = raw.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return need > 0 ? sequenceLine : 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+            const auto b = static_cast<unsigned char>(buffer[i]);
+            if (need > 0) {
+                if (b < low || b > high)
+                    return sequenceLine;
+                --need;
+                low = 0x80;
+                high = 0xBF;
+                continue;
+            }
+            if (b == kCtrlZ)
+                return 0;
+            if (b >= 0x80) {
+                const Lead opened = leadOf(b);
+                if (opened.need == 0)
+                    return line;
+                need = opened.need;
+                low = opened.low;
+                high = opened.high;
+                sequenceLine = line;
+            }
+            if ((b == '\n' && !afterCr) || b == '\r')
+                ++line;
+            afterCr = b == '\r';
+        }
+    }
+}
+
 std::string windows1250Text(std::string_view bytes, const FileText& text)
 {
     MemorySource raw(bytes);

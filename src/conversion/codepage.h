@@ -31,6 +31,13 @@ struct FileText {
     bool operator==(const FileText&) const = default;
 };
 
+// Whether a NUL byte makes the file no text: everywhere but in text decoded
+// from UTF-16, where U+0000 is a character like any control character.
+inline bool nulEndsText(const FileText& text)
+{
+    return text.encoding != TextEncoding::Utf16LE && text.encoding != TextEncoding::Utf16BE;
+}
+
 // How much of a file its first look reads: a file no longer is known from
 // it at once.
 inline constexpr std::size_t kFirstLook = 64 * 1024;
@@ -99,6 +106,11 @@ std::unique_ptr<ByteSource> textSource(ByteSource& raw, const FileText& text, Gu
 // The text of a guessed file settled by reading all of it from raw (just
 // past the mark); nothing when reading failed.
 std::optional<FileText> settled(ByteSource& raw, const FileText& guess);
+
+// The line of the first byte that breaks UTF-8 in unmarked text read from
+// raw from its start, before a Ctrl-Z; 0 when there is none, nothing when
+// reading failed.
+std::optional<std::uint64_t> firstLineNotUtf8(ByteSource& raw);
 
 // Text held whole in memory (after its mark), as textSource reads it.
 std::string windows1250Text(std::string_view bytes, const FileText& text);

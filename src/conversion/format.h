@@ -18,6 +18,14 @@ enum class FormatProblem {
     TextAfterQuote,
     ItemTooLong,
     RecordOfNoKind,       // refused only when asked to be strict
+    MixedEncodings,       // refused only when asked to be strict
+    // No text at all, as its first bytes or a NUL byte prove: nothing of it
+    // is read as items.
+    ZipArchive,           // a spreadsheet or document of today's formats
+    OfficeFile,           // an OLE2 compound file: an old .xls or .doc
+    PdfDocument,
+    Utf16WithoutMark,
+    NulByte,              // before the end of input, the first of them
 };
 
 // Longest item the run accepts; keeps memory flat whatever the input.

@@ -9,9 +9,9 @@ namespace wsadnik {
 
 namespace {
 
-// What the byte does to an item being read: nothing (text), end it, or mark
-// a fault of its content.
-enum class Read : unsigned char { Text, Stop, Fault };
+// What the byte does to an item being read: nothing (text), end it, mark a
+// fault of its content, or open what may be a Polish letter's UTF-8.
+enum class Read : unsigned char { Text, Stop, Fault, Lead };
 
 struct ReadTable {
     std::array<Read, 256> of{};
@@ -25,6 +25,8 @@ constexpr ReadTable makeTable(ByteClass delimiter)
     for (unsigned b = 0; b < 256; ++b) {
         const ByteClass c = wsadnik::classOf(static_cast<unsigned char>(b));
         Read read = contentProblem(c) == FormatProblem::None ? Read::Text : Read::Fault;
+        if (opensPolishUtf8(static_cast<unsigned char>(b)))
+            read = Read::Lead;
         if (c == delimiter || c == ByteClass::LineFeed || c == ByteClass::CarriageReturn || b == kCtrlZ)
             read = Read::Stop;
         table.of[b] = read;
@@ -40,18 +42,34 @@ Read readOf(const ReadTable& table, const char* p)
     return table.of[static_cast<unsigned char>(*p)];
 }
 
+// A line of count items, its text kept aside and the rest, counted.
+void countLine(LinePattern& lines, std::uint64_t line, std::uint64_t count, std::string_view kept,
+               std::string_view rest)
+{
+    if (count == 0)
+        return;
+    if (count % 5 != 0 && lines.odd.line == 0) {
+        lines.odd = {line, count, lines.lines, lines.fives, {}};
+        if (kept.size() + rest.size() <= LinePattern::kKeptText)
+            lines.odd.text = std::string(kept) + std::string(rest);
+    }
+    ++lines.lines;
+    if (count == 5)
+        ++lines.fives;
+}
+
 }  // namespace
 
 ListInputReader::ListInputReader(ByteSource& source, std::size_t blockSize)
     : m_source(source), m_buffer(blockSize == 0 ? 1 : blockSize)
 {
-    m_pos = m_end = m_buffer.data();
+    m_pos = m_end = m_lineStart = m_buffer.data();
 }
 
 ListInputReader::ListInputReader(ByteSource& source, PaddedBlock buffer)
     : m_source(source), m_buffer(std::move(buffer))
 {
-    m_pos = m_end = m_buffer.data();
+    m_pos = m_end = m_lineStart = m_buffer.data();
 }
 
 ListInputReader::Result ListInputReader::next(std::span<std::string_view> items)
@@ -90,9 +108,17 @@ std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& 
     if (m_itemOwed || m_eof || (m_pos == m_end && !refill()))
         return 0;
     scan::Position at{m_buffer.data(), m_pos, m_end};
-    at.catchNoKind = m_skipped.count == 0;
+    at.catchNoKind = m_notes.skipped.count == 0;
     const std::size_t taken = scan::kernel().records(at, out, codes);
-    m_skipped.count += at.noKind;
+    m_notes.skipped.count += at.noKind;
+    if (at.lines != 0) {
+        // The first line taken is the rest of the one the general rules
+        // left at its end; every other holds five items or none.
+        endLine(m_pos);
+        m_notes.lines.lines += at.records;
+        m_notes.lines.fives += at.records;
+        m_lineStart = at.pos;
+    }
     m_pos = at.pos;
     if (at.lastRecord != 0)
         m_lastItemLine = m_line + at.lastRecord - 1;
@@ -103,13 +129,13 @@ std::size_t ListInputReader::nextRecords(std::span<Taken> out, const CodeIndex& 
 
 void ListInputReader::skipNoKind()
 {
-    if (m_skipped.count++ != 0 || m_items.size() != kMaxGroup)
+    if (m_notes.skipped.count++ != 0 || m_items.size() != kMaxGroup)
         return;
-    m_skipped.firstLine = m_itemLines[0];
-    m_skipped.lastLine = m_itemLines[kMaxGroup - 1];
-    m_skipped.item = m_itemCount;
+    m_notes.skipped.firstLine = m_itemLines[0];
+    m_notes.skipped.lastLine = m_itemLines[kMaxGroup - 1];
+    m_notes.skipped.item = m_itemCount;
     for (std::size_t slot = 0; slot < kMaxGroup; ++slot)
-        m_skipped.items[slot].assign(m_items[slot]);
+        m_notes.skipped.items[slot].assign(m_items[slot]);
 }
 
 bool ListInputReader::atEnd()
@@ -140,6 +166,7 @@ bool ListInputReader::readItem(std::size_t slot)
             m_filled = slot + 1;
             m_itemOwed = false;
             ++m_itemCount;
+            ++m_lineItems;
             return true;
         }
         if (c < 0) {
@@ -167,11 +194,24 @@ bool ListInputReader::scanItem(std::size_t slot, bool quoted)
     const char* start = m_pos;
     for (;;) {
         const char* p = start;
+        if (m_leadAtEnd >= 0 && p < m_end) {
+            notePair(static_cast<unsigned char>(m_leadAtEnd), static_cast<unsigned char>(*p));
+            m_leadAtEnd = -1;
+        }
         for (;;) {
             while (p < m_end && readOf(table, p) == Read::Text)
                 ++p;
-            if (p == m_end || readOf(table, p) == Read::Stop)
+            if (p == m_end)
                 break;
+            const Read read = readOf(table, p);
+            if (read == Read::Stop)
+                break;
+            if (read == Read::Lead) {
+                noteUtf8Letter(p++);
+                continue;
+            }
+            if (*p == '\0' && m_nulEndsText)
+                return fail(FormatProblem::NulByte);
             noteFault(slot, contentProblem(wsadnik::classOf(static_cast<unsigned char>(*p))));
             ++p;
         }
@@ -225,6 +265,7 @@ bool ListInputReader::readQuoted(std::size_t slot)
 bool ListInputReader::afterItem(int next)
 {
     ++m_itemCount;
+    ++m_lineItems;
     if (next == ',') {
         ++m_pos;
         m_itemOwed = true;
@@ -236,7 +277,8 @@ bool ListInputReader::afterItem(int next)
     if (next == '\r' || next == '\n')
         return true;  // the line end is taken before the next item
     --m_itemCount;
-    return fail(FormatProblem::TextAfterQuote);
+    --m_lineItems;
+    return fail(next == 0 && m_nulEndsText ? FormatProblem::NulByte : FormatProblem::TextAfterQuote);
 }
 
 // An item still short of its end goes aside piece by piece; one that ends in
@@ -287,7 +329,8 @@ bool ListInputReader::refill()
     if (m_eof)
         return false;
     // The buffer is about to be overwritten: complete items of this group
-    // that still point into it move aside.
+    // that still point into it move aside, and so does the line's start.
+    keepLineStart();
     for (std::size_t slot = 0; slot < m_filled; ++slot) {
         if (m_isAside[slot])
             continue;
@@ -299,10 +342,10 @@ bool ListInputReader::refill()
     if (n <= 0) {
         m_readFailed = n < 0;
         m_eof = true;
-        m_pos = m_end = m_buffer.data();
+        m_pos = m_end = m_lineStart = m_buffer.data();
         return false;
     }
-    m_pos = m_buffer.data();
+    m_pos = m_lineStart = m_buffer.data();
     m_end = m_pos + n;
     return true;
 }
@@ -324,10 +367,56 @@ int ListInputReader::peek()
 
 void ListInputReader::consumeLineEnd(int first)
 {
-    ++m_pos;
+    endLine(m_pos);
+    m_lineStart = ++m_pos;
     if (first == '\r' && peek() == '\n')
-        ++m_pos;
+        m_lineStart = ++m_pos;
     ++m_line;
+}
+
+void ListInputReader::endLine(const char* end)
+{
+    countLine(m_notes.lines, m_line, m_lineItems, m_lineKept, lineRest(end));
+    m_lineItems = 0;
+    m_lineKept.clear();
+}
+
+// Only the first odd line's text is ever shown, and only a short one's.
+void ListInputReader::keepLineStart()
+{
+    if (m_notes.lines.odd.line != 0 || m_lineKept.size() > LinePattern::kKeptText)
+        return;
+    const auto size = std::min(static_cast<std::size_t>(m_end - m_lineStart), LinePattern::kKeptText + 1 - m_lineKept.size());
+    m_lineKept.append(m_lineStart, size);
+}
+
+// The byte after a lead may be the next read's first.
+void ListInputReader::noteUtf8Letter(const char* lead)
+{
+    if (lead + 1 == m_end)
+        m_leadAtEnd = static_cast<unsigned char>(*lead);
+    else
+        notePair(static_cast<unsigned char>(lead[0]), static_cast<unsigned char>(lead[1]));
+}
+
+void ListInputReader::notePair(unsigned char lead, unsigned char next)
+{
+    if (m_notes.utf8.line == 0 && isPolishUtf8(lead, next))
+        m_notes.utf8 = {m_line, lead, next};
+}
+
+FileNotes ListInputReader::notes() const
+{
+    FileNotes notes = m_notes;
+    // The last line, without a line end: whole once the input has ended.
+    if (m_eof)
+        countLine(notes.lines, m_line, m_lineItems, m_lineKept, lineRest(m_pos));
+    return notes;
+}
+
+std::string_view ListInputReader::lineRest(const char* end) const
+{
+    return {m_lineStart, static_cast<std::size_t>(end - m_lineStart)};
 }
 
 void ListInputReader::skipBlanks()

@@ -4,7 +4,7 @@
 #include "bytesource.h"
 #include "codeindex.h"
 #include "format.h"
-#include "run.h"
+#include "notes.h"
 #include "scan/record.h"
 
 #include <array>
@@ -20,7 +20,8 @@ namespace wsadnik {
 // docs/formats.md.
 //
 // A fault of the file's structure (a quote left open, text after a closing
-// quote, an item too long, the end inside a group) stops the reading. A fault
+// quote, an item too long, the end inside a group, a NUL byte, which no text
+// holds) stops the reading. A fault
 // of an item's content (";", a control character, a byte that is no
 // Windows-1250 character) only marks the item: whether it matters depends on
 // whether its record is written, which the run decides.
@@ -82,7 +83,15 @@ public:
     // The group just read is a record of no kind: it is counted, and kept
     // when it is the first.
     void skipNoKind();
-    const SkippedRecords& skipped() const { return m_skipped; }
+    const SkippedRecords& skipped() const { return m_notes.skipped; }
+
+    // What the reading noted so far; the line it stands in counts once the
+    // input has ended.
+    FileNotes notes() const;
+
+    // Text decoded from UTF-16 may hold U+0000 as a character like any
+    // control character; elsewhere a NUL byte ends the reading.
+    void takeNulAsControl() { m_nulEndsText = false; }
 
     // Line ends and items passed so far: what a part of a file adds to the
     // places of the parts after it.
@@ -112,6 +121,11 @@ private:
     void consumeLineEnd(int first);
     void skipBlanks();
     bool fail(FormatProblem problem);
+    void noteUtf8Letter(const char* lead);
+    void notePair(unsigned char lead, unsigned char next);
+    void endLine(const char* end);
+    std::string_view lineRest(const char* end) const;
+    void keepLineStart();
     bool keep(std::size_t slot, const char* begin, const char* end, bool quoted);
     void noteFault(std::size_t slot, FormatProblem problem);
 
@@ -132,7 +146,15 @@ private:
     std::array<ItemFault, kMaxGroup> m_faults{};
     bool m_groupFaulty = false;
     std::array<std::uint64_t, kMaxGroup> m_itemLines{};  // of the current group's items
-    SkippedRecords m_skipped;
+    FileNotes m_notes;
+    bool m_nulEndsText = true;
+    int m_leadAtEnd = -1;  // a lead byte the buffer ended on, for the byte after it
+
+    // The line being read: its items so far, and where it starts, in the
+    // buffer or, once a refill moved it out, its start kept aside.
+    std::uint64_t m_lineItems = 0;
+    const char* m_lineStart = nullptr;
+    std::string m_lineKept;
 
     std::uint64_t m_line = 1;
     std::uint64_t m_itemCount = 0;

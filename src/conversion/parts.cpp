@@ -133,9 +133,9 @@ struct Run {
     Run(platform::InputFile& file, const FileText& text, GuessCheck& check,
         std::span<const PointKind* const> kinds, std::string_view caseSuffix, const CodeIndex& codes,
         std::span<BatchWriter* const> writers, std::span<std::uint64_t> points,
-        SkippedRecords& skipped)
+        FileNotes& notes)
         : file(file), text(text), check(check), kinds(kinds), caseSuffix(caseSuffix), codes(codes),
-          writers(writers), points(points), skipped(skipped)
+          writers(writers), points(points), notes(notes)
     {
     }
 
@@ -147,7 +147,7 @@ struct Run {
     const CodeIndex& codes;
     std::span<BatchWriter* const> writers;
     std::span<std::uint64_t> points;
-    SkippedRecords& skipped;
+    FileNotes& notes;
     std::uint64_t parts = 0;
     std::size_t partBytes = 0;
 
@@ -173,26 +173,17 @@ struct PartEnd {
     enum class Kind { Whole, NotWhole, WriteFailed };
     Kind kind = Kind::Whole;
     std::size_t writer = 0;
-    // What the part adds to the places of the parts after it; its skipped
-    // records' places are its own.
+    // What the part adds to the places of the parts after it; its notes'
+    // places are its own.
     std::uint64_t lines = 0;
     std::uint64_t items = 0;
-    SkippedRecords skipped;
+    FileNotes notes;
 };
 
 // A whole part's share, in the file's order, under the run's mutex.
 void count(Run& run, const PartEnd& part)
 {
-    if (part.skipped.count != 0) {
-        if (run.skipped.count == 0) {
-            run.skipped = part.skipped;
-            run.skipped.firstLine += run.lines;
-            run.skipped.lastLine += run.lines;
-            run.skipped.item += run.items;
-            run.skipped.count = 0;
-        }
-        run.skipped.count += part.skipped.count;
-    }
+    run.notes.append(part.notes, run.lines, run.items);
     run.lines += part.lines;
     run.items += part.items;
 }
@@ -206,6 +197,8 @@ PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> wri
     PartSource raw(run.file, run.text, begin, end);
     const std::unique_ptr<ByteSource> decoded = textSource(raw, run.text, run.check);
     ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), std::move(readBuffer));
+    if (!nulEndsText(run.text))
+        reader.takeNulAsControl();
     const RecordsStop stop = convertRecords(reader, run.codes, writers, points);
     readBuffer = reader.giveBackBuffer();
     PartEnd part;
@@ -222,7 +215,7 @@ PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> wri
     }
     part.lines = reader.linesPassed();
     part.items = reader.itemsPassed();
-    part.skipped = reader.skipped();
+    part.notes = reader.notes();
     return part;
 }
 
@@ -312,10 +305,10 @@ bool worthParts(std::uint64_t fileSize)
 PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
                            std::span<const PointKind* const> kinds, std::string_view caseSuffix,
                            const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points, SkippedRecords& skipped)
+                           std::span<std::uint64_t> points, FileNotes& notes)
 {
-    skipped = {};
-    Run run(file, text, check, kinds, caseSuffix, codes, writers, points, skipped);
+    notes = {};
+    Run run(file, text, check, kinds, caseSuffix, codes, writers, points, notes);
     run.partBytes = std::max<std::size_t>(g_tuning.partBytes & ~std::size_t{1}, 2);
     const std::uint64_t size = file.size();
     if (size <= text.markSize)

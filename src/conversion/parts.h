@@ -4,7 +4,7 @@
 #include "codeindex.h"
 #include "codepage.h"
 #include "files.h"
-#include "run.h"
+#include "notes.h"
 
 #include <cstdint>
 #include <span>
@@ -42,10 +42,10 @@ struct PartsResult {
 // guessed encoding, with check then refuted) gives the whole file up before
 // anything of that part is written: the one-thread reading then tells the
 // fault where it stands. writers (created, header written) and points are in
-// codes' order; points and skipped are only valid when Done.
+// codes' order; points and notes are only valid when Done.
 PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
                            std::span<const PointKind* const> kinds, std::string_view caseSuffix,
                            const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points, SkippedRecords& skipped);
+                           std::span<std::uint64_t> points, FileNotes& notes);
 
 }  // namespace wsadnik

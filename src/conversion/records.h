@@ -3,7 +3,6 @@
 #include "batchwriter.h"
 #include "codeindex.h"
 #include "listinput.h"
-#include "run.h"
 
 #include <cstdint>
 #include <span>

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "listinput.h"
 #include "messagesink.h"
+#include "notext.h"
 #include "parts.h"
 #include "records.h"
 #include "shape.h"
@@ -80,14 +81,16 @@ private:
 // Converts the whole file on this thread.
 RecordsStop convertWhole(platform::InputFile& input, const FileText& text, GuessCheck& check,
                          const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                         std::span<std::uint64_t> points, SkippedRecords& skipped)
+                         std::span<std::uint64_t> points, FileNotes& notes)
 {
     std::ranges::fill(points, 0);
     FileSource file(input, text.markSize);
     const std::unique_ptr<ByteSource> decoded = textSource(file, text, check);
     ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(file));
+    if (!nulEndsText(text))
+        reader.takeNulAsControl();
     const RecordsStop stop = convertRecords(reader, codes, writers, points);
-    skipped = reader.skipped();
+    notes = reader.notes();
     return stop;
 }
 
@@ -189,14 +192,103 @@ std::string skippedNote(std::string_view start, const SkippedRecords& skipped)
     return note;
 }
 
-// Lines that tell, after a message, what the file's first lines show of a
-// shape it was not meant to be read in.
-std::string shapeLines(const Head& head, const FileText& text)
+// "6 elementów", with the noun's Polish plural.
+std::string itemCount(std::uint64_t n)
 {
+    const std::uint64_t tens = n % 100, ones = n % 10;
+    const char* noun = n == 1 ? "element"
+        : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "elementy"
+                                                               : "elementów";
+    return std::to_string(n) + " " + noun;
+}
+
+// The second line of a refused file that is no text: what it is, where its
+// bytes prove it, and what to do.
+std::string noTextLine(FormatProblem problem, std::uint64_t line)
+{
+    constexpr std::string_view kSaveAsCsv = " Arkusz proszę otworzyć i zapisać jako plik CSV z przecinkami między "
+                                            "wartościami i kropką jako znakiem dziesiętnym.";
+    switch (problem) {
+    case FormatProblem::ZipArchive:
+        return "To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt)."
+            + std::string(kSaveAsCsv);
+    case FormatProblem::OfficeFile:
+        return "To nie jest plik tekstowy, lecz plik pakietu Office w starym formacie: arkusz (.xls) lub "
+               "dokument (.doc)."
+            + std::string(kSaveAsCsv);
+    case FormatProblem::PdfDocument:
+        return "To nie jest plik tekstowy, lecz dokument PDF. Proszę wybrać plik punktów zapisany jako tekst "
+               "(.txt lub .csv).";
+    case FormatProblem::Utf16WithoutMark:
+        return "To nie jest tekst w znanym kodowaniu: co drugi bajt jest zerowy, jak w tekście UTF-16 bez "
+               "znacznika kolejności bajtów (BOM). Proszę zapisać tekst w kodowaniu UTF-8 lub ANSI.";
+    default:
+        return "To nie jest plik tekstowy: wiersz " + std::to_string(line) + " zawiera bajt zerowy (NUL). "
+               "Proszę wybrać plik punktów zapisany jako tekst (.txt lub .csv).";
+    }
+}
+
+// "Wiersz 4 ma 6 elementów, a wiersze przed nim po 5": the line that put
+// the records after it out of step, and what it shows of why.
+std::string oddLineNote(const LinePattern& lines)
+{
+    const LinePattern::Odd& odd = lines.odd;
+    std::string note = "Wiersz " + std::to_string(odd.line) + " ma " + itemCount(odd.items);
+    note += odd.linesBefore != 0 && odd.fivesBefore == odd.linesBefore ? ", a wiersze przed nim po 5"
+                                                                        : ", a większość wierszy po 5";
+    const std::string why = lineShapeNote(odd.text);
+    return note + (why.empty() ? "." : ": " + why);
+}
+
+// A file joined from a UTF-8 one and an ANSI one: read as Windows-1250, in
+// which the letters of its UTF-8 lines stand as two characters each.
+struct TwoEncodings {
+    std::uint64_t utf8Line = 0;  // 0: the file is in one
+    std::uint64_t notUtf8Line = 0;
+    Utf8Letter letter;
+};
+
+std::string twoEncodingsNote(const TwoEncodings& two)
+{
+    std::string pair, letter;
+    appendUtf8(pair, windows1250Character(two.letter.lead));
+    appendUtf8(pair, windows1250Character(two.letter.next));
+    appendUtf8(letter, char32_t(two.letter.lead & 0x1F) << 6 | (two.letter.next & 0x3F));
+    return "Plik łączy dwa kodowania: wiersz " + std::to_string(two.utf8Line) + " jest zapisany w UTF-8, a wiersz "
+        + std::to_string(two.notUtf8Line)
+        + " nie, więc plik czytany jest jako ANSI (Windows-1250), a polskie litery z UTF-8 jako dwa znaki: „" + pair
+        + "” zamiast „" + letter + "”. Proszę zapisać cały plik w jednym kodowaniu.";
+}
+
+// Lines that tell, after a message, why the file may have been read
+// otherwise than meant: the line that broke its pattern of five items, what
+// its first lines show of its shape, two encodings in it.
+struct Causes {
     std::string lines;
-    for (const std::string& note : shapeNotes(windows1250Text(head.bytes().substr(text.markSize), text), head.whole()))
-        lines += "\n" + note;
-    return lines;
+    std::uint64_t oddLine = 0;
+};
+
+Causes causeLines(const Head& head, const FileText& text, const LinePattern& pattern, bool withShape,
+                  const TwoEncodings& two)
+{
+    Causes causes;
+    bool oddTold = false;
+    if (withShape && pattern.brokenByOne()) {
+        causes.lines += "\n" + oddLineNote(pattern);
+        causes.oddLine = pattern.odd.line;
+        oddTold = !lineShapeNote(pattern.odd.text).empty();
+    }
+    if (withShape) {
+        for (const ShapeNote& note :
+             shapeNotes(windows1250Text(head.bytes().substr(text.markSize), text), head.whole())) {
+            // Said of the line already, in words for one line.
+            if (!(oddTold && note.line == pattern.odd.line))
+                causes.lines += "\n" + note.text;
+        }
+    }
+    if (two.utf8Line != 0)
+        causes.lines += "\n" + twoEncodingsNote(two);
+    return causes;
 }
 
 struct Output {
@@ -248,6 +340,12 @@ std::string_view describe(FormatProblem problem)
     case FormatProblem::TextAfterQuote: return "tekst po cudzysłowie zamykającym";
     case FormatProblem::ItemTooLong: return "element jest za długi";
     case FormatProblem::RecordOfNoKind: return "rekord z nieznanym kodem rodzaju";
+    case FormatProblem::MixedEncodings: return "plik łączy dwa kodowania";
+    case FormatProblem::ZipArchive: return "archiwum ZIP, nie plik tekstowy";
+    case FormatProblem::OfficeFile: return "plik pakietu Office w starym formacie, nie plik tekstowy";
+    case FormatProblem::PdfDocument: return "dokument PDF, nie plik tekstowy";
+    case FormatProblem::Utf16WithoutMark: return "tekst UTF-16 bez znacznika kolejności bajtów";
+    case FormatProblem::NulByte: return "bajt zerowy (NUL), którego tekst nie zawiera";
     }
     return "";
 }
@@ -307,6 +405,38 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         return readFailed();
     FileText text = textOf(head.bytes(), head.whole());
 
+    // A spreadsheet or a document picked by mistake, told before any file
+    // is begun, as is a NUL byte in the first look; one further on, when
+    // the reading comes to it.
+    std::string start;
+    if (nulEndsText(text)) {
+        start = head.bytes().substr(0, kNoTextLook);
+        if (start.size() < kNoTextLook && !head.whole()) {
+            start.resize(kNoTextLook);
+            const std::ptrdiff_t n = input.readAt(0, start.data(), start.size());
+            if (n < 0)
+                return readFailed();
+            start.resize(static_cast<std::size_t>(n));
+        }
+    }
+    const auto refusedAsNoText = [&](FormatProblem problem, std::uint64_t line) {
+        if (problem == FormatProblem::NulByte && looksLikeUtf16(std::string_view(start).substr(text.markSize)))
+            problem = FormatProblem::Utf16WithoutMark;
+        tell(std::string(kFormatMessage) + "\n" + noTextLine(problem, line));
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = problem;
+        format.line = problem == FormatProblem::NulByte ? line : 0;
+        return format;
+    };
+    if (nulEndsText(text)) {
+        if (const FormatProblem format = formatByMagic(start); format != FormatProblem::None)
+            return refusedAsNoText(format, 0);
+        if (const std::uint64_t line = firstNulLine(head.bytes().substr(text.markSize)); line != 0)
+            return refusedAsNoText(FormatProblem::NulByte, line);
+    }
+
     outputs.reserve(kinds.size());
     for (const PointKind* k : kinds) {
         Output output{k, batchFilePath(applicationFolder, *k), nullptr};
@@ -339,7 +469,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     for (Output& output : outputs)
         writers.push_back(output.writer.get());
     std::vector<std::uint64_t> points(outputs.size());
-    SkippedRecords skipped;
+    FileNotes notes;
     RecordsStop stop;
     // A guessed encoding that the reading refutes, or that a malformed file
     // leaves open, is settled and the file read again: at most twice.
@@ -355,7 +485,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
             // only one thread, reading in order, settles it then.
             GuessCheck partsCheck;
             const PartsResult parts = convertInParts(input, text, partsCheck, kinds, *suffix, codes,
-                                                     writers, points, skipped);
+                                                     writers, points, notes);
             if (parts.outcome == PartsResult::Outcome::WriteFailed)
                 return writeFailed(outputs[parts.writer]);
             inParts = parts.outcome == PartsResult::Outcome::Done;
@@ -368,7 +498,7 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         GuessCheck check;
         stop = {};
         if (!inParts)
-            stop = convertWhole(input, text, check, codes, writers, points, skipped);
+            stop = convertWhole(input, text, check, codes, writers, points, notes);
         if (check.refuted()) {
             text = afterRefuted(text);
             continue;
@@ -388,18 +518,57 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
         }
         break;
     }
+    // A NUL byte past where the reading stopped still makes the file no
+    // text: the reading took it for malformed only for not getting so far.
+    if (stop.kind == RecordsStop::Kind::Malformed && stop.problem != FormatProblem::NulByte && nulEndsText(text)) {
+        FileSource file(input, text.markSize);
+        NulSearch search;
+        std::vector<char> buffer(kFirstLook);
+        for (bool more = true; more;) {
+            const std::ptrdiff_t n = file.read(buffer.data(), buffer.size());
+            if (n < 0)
+                return readFailed();
+            more = n != 0 && search.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        }
+        if (search.found()) {
+            stop.problem = FormatProblem::NulByte;
+            stop.line = search.line();
+        }
+    }
+    if (stop.kind == RecordsStop::Kind::Malformed && stop.problem == FormatProblem::NulByte)
+        return refusedAsNoText(FormatProblem::NulByte, stop.line);
+
+    // Letters in UTF-8 in a file read as Windows-1250 for bytes elsewhere
+    // that are not: where those stand is sought only then.
+    TwoEncodings two;
+    if (notes.utf8.line != 0 && text.encoding == TextEncoding::Windows1250 && text.markSize == 0
+        && stop.kind != RecordsStop::Kind::ReadError) {
+        FileSource file(input, 0);
+        const std::optional<std::uint64_t> notUtf8 = firstLineNotUtf8(file);
+        if (!notUtf8)
+            return readFailed();
+        if (*notUtf8 != 0)
+            two = {notes.utf8.line, *notUtf8, notes.utf8};
+    }
+    const auto told = [&two](ConversionResult result, const Causes& causes) {
+        result.oddLine = causes.oddLine;
+        result.utf8Line = two.utf8Line;
+        result.notUtf8Line = two.notUtf8Line;
+        return result;
+    };
     // The file refused: where and what, so that the user need not hunt
-    // through it, and what its first lines show of its shape.
+    // through it, and what it shows of why.
     const auto refused = [&](const std::string& what, FormatProblem problem, std::uint64_t line,
                              std::uint64_t item) {
-        tell(std::string(kFormatMessage) + "\n" + what + shapeLines(head, text));
+        const Causes causes = causeLines(head, text, notes.lines, true, two);
+        tell(std::string(kFormatMessage) + "\n" + what + causes.lines);
         ConversionResult format;
         format.outcome = ConversionOutcome::FormatError;
         format.path = inputPath;
         format.problem = problem;
         format.line = line;
         format.item = item;
-        return format;
+        return told(std::move(format), causes);
     };
     switch (stop.kind) {
     case RecordsStop::Kind::End: break;
@@ -410,11 +579,21 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
                            + std::string(describe(stop.problem)),
                        stop.problem, stop.line, stop.item);
     }
+    SkippedRecords& skipped = notes.skipped;
     if (skipped.count != 0 && options.strict) {
         ConversionResult format = refused(skippedNote("Rekordy z nieznanym kodem rodzaju: ", skipped),
                                           FormatProblem::RecordOfNoKind, skipped.firstLine, skipped.item);
         format.skipped = std::move(skipped);
         return format;
+    }
+    if (two.utf8Line != 0 && options.strict) {
+        tell(std::string(kFormatMessage) + "\n" + twoEncodingsNote(two));
+        ConversionResult format;
+        format.outcome = ConversionOutcome::FormatError;
+        format.path = inputPath;
+        format.problem = FormatProblem::MixedEncodings;
+        format.line = two.utf8Line;
+        return told(std::move(format), {});
     }
     input.close();
 
@@ -437,16 +616,19 @@ ConversionResult ConvertPointFile(const std::string& inputPath,
     saved.outcome = ConversionOutcome::Saved;
     saved.path = outputs.empty() ? std::string() : outputs.back().path;
     saved.points = points;
+    // Said once, after the last file's lines: they speak of the point file.
+    const Causes causes = causeLines(head, text, notes.lines, skipped.count != 0, two);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         std::string message = savedMessage(outputs[i].path, *outputs[i].kind, points[i]);
-        // Once, after the last file's lines: it speaks of the point file.
-        if (i + 1 == outputs.size() && skipped.count != 0)
-            message += "\n" + skippedNote("Pominięto rekordów z nieznanym kodem rodzaju: ", skipped)
-                + shapeLines(head, text);
+        if (i + 1 == outputs.size()) {
+            if (skipped.count != 0)
+                message += "\n" + skippedNote("Pominięto rekordów z nieznanym kodem rodzaju: ", skipped);
+            message += causes.lines;
+        }
         tell(message);
     }
     saved.skipped = std::move(skipped);
-    return saved;
+    return told(std::move(saved), causes);
 }
 
 }  // namespace wsadnik

@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "kinds.h"
+#include "notes.h"
 
 #include <array>
 #include <cstdint>
@@ -27,21 +28,9 @@ enum class FailureCause {
 };
 
 
-// The records whose kind code is no kind's: never written, but counted, and
-// the first one kept to show, so that a file read out of step with its lines
-// cannot pass for a success.
-struct SkippedRecords {
-    std::uint64_t count = 0;
-    std::uint64_t firstLine = 0;  // of the first one's first item
-    std::uint64_t lastLine = 0;   // of its kind code
-    std::uint64_t item = 0;       // its kind code's place among the file's items
-    std::array<std::string, 5> items;  // Windows-1250
-
-    bool operator==(const SkippedRecords&) const = default;
-};
-
 struct ConversionOptions {
-    // A record of no kind refuses the file instead of being skipped.
+    // A record of no kind, or a file in two encodings, refuses the file
+    // instead of being told after saving.
     bool strict = false;
 };
 
@@ -54,6 +43,12 @@ struct ConversionResult {
     std::uint64_t item = 0;      // 1-based count of items in the file
     std::vector<std::uint64_t> points;  // when saved: records written, per kind asked
     SkippedRecords skipped;             // when saved, or refused as strict
+    // The lines the notes after the message name, where they were told: the
+    // first that broke the file's pattern of five items; of a file in two
+    // encodings, the first in UTF-8 and the first that is not.
+    std::uint64_t oddLine = 0;
+    std::uint64_t utf8Line = 0;
+    std::uint64_t notUtf8Line = 0;
 };
 
 // Converts one point file into the batch file of one kind inside

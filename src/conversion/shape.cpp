@@ -175,36 +175,52 @@ std::string lineName(const Line& line) { return "Wiersz " + std::to_string(line.
 
 }  // namespace
 
-std::vector<std::string> shapeNotes(std::string_view text, bool whole)
+std::vector<ShapeNote> shapeNotes(std::string_view text, bool whole)
 {
     const std::vector<Line> lines = firstLines(text, whole);
-    std::vector<std::string> notes;
+    std::vector<ShapeNote> notes;
     if (lines.empty())
         return notes;
     const Line* values = &lines[0];
     if (lines.size() == 2 && isColumnNames(lines[0].text, lines[1].text)) {
-        notes.push_back(lineName(lines[0]) + " zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.");
+        notes.push_back({lines[0].number,
+                         lineName(lines[0]) + " zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz."});
         values = &lines[1];
     }
+    const auto note = [&notes, values](std::string text) { notes.push_back({values->number, std::move(text)}); };
     if (hasSemicolons(values->text)) {
-        notes.push_back(lineName(*values)
-                        + " ma wartości rozdzielone średnikami (plik CSV z arkusza zapisany z polskimi "
-                          "ustawieniami). Proszę zapisać plik z przecinkami między wartościami i kropką "
-                          "jako znakiem dziesiętnym.");
+        note(lineName(*values)
+             + " ma wartości rozdzielone średnikami (plik CSV z arkusza zapisany z polskimi "
+               "ustawieniami). Proszę zapisać plik z przecinkami między wartościami i kropką "
+               "jako znakiem dziesiętnym.");
     } else if (hasTrailingComma(values->text)) {
-        notes.push_back(lineName(*values)
-                        + " kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę "
-                          "usunąć przecinek z końca wierszy.");
+        note(lineName(*values)
+             + " kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę "
+               "usunąć przecinek z końca wierszy.");
     } else if (hasDecimalCommas(values->text)) {
-        notes.push_back(lineName(*values)
-                        + " ma liczby z przecinkiem dziesiętnym, więc więcej niż pięć elementów. Proszę "
-                          "zapisać liczby z kropką jako znakiem dziesiętnym.");
+        note(lineName(*values)
+             + " ma liczby z przecinkiem dziesiętnym, więc więcej niż pięć elementów. Proszę "
+               "zapisać liczby z kropką jako znakiem dziesiętnym.");
     } else if (hasBlankSeparators(values->text)) {
-        notes.push_back(lineName(*values)
-                        + " ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić wartości "
-                          "przecinkami.");
+        note(lineName(*values)
+             + " ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić wartości "
+               "przecinkami.");
     }
     return notes;
+}
+
+std::string lineShapeNote(std::string_view line)
+{
+    if (hasSemicolons(line))
+        return "ma wartości rozdzielone średnikami. Proszę rozdzielić je przecinkami.";
+    if (hasTrailingComma(line))
+        return "kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę usunąć ten "
+               "przecinek.";
+    if (hasDecimalCommas(line))
+        return "ma liczby z przecinkiem dziesiętnym. Proszę zapisać je z kropką jako znakiem dziesiętnym.";
+    if (hasBlankSeparators(line))
+        return "ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić je przecinkami.";
+    return {};
 }
 
 }  // namespace wsadnik

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@ namespace wsadnik {
 //
 // text: the file's first bytes as Windows-1250; whole when they are all of
 // it, so that a last line without its line end counts.
-std::vector<std::string> shapeNotes(std::string_view text, bool whole);
+struct ShapeNote {
+    std::uint64_t line = 0;  // the one it speaks of
+    std::string text;
+    bool operator==(const ShapeNote&) const = default;
+};
+std::vector<ShapeNote> shapeNotes(std::string_view text, bool whole);
+
+// What one line (Windows-1250, without its line end) proves of why it holds
+// another number of items than five: semicolons or blanks between its
+// values, a comma after the last one, decimal commas. A clause that goes on
+// "Wiersz 4 ma 6 elementów: ", and what to do; empty when it proves none.
+std::string lineShapeNote(std::string_view line);
 
 }  // namespace wsadnik

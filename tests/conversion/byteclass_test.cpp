@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace wsadnik {
 namespace {
 
@@ -35,13 +39,35 @@ TEST(ByteClass, EveryByteIsWhatTheRulesSay)
         const bool fits = expected == ByteClass::Text || expected == ByteClass::Space
             || expected == ByteClass::Comma || expected == ByteClass::Quote;
         EXPECT_EQ(fitsBatchField(byte), fits);
+        // Ă, Ä and Ĺ too: they open the UTF-8 of Polish letters.
         const bool look = expected == ByteClass::Space || expected == ByteClass::Tab || expected == ByteClass::Quote
             || expected == ByteClass::Semicolon || expected == ByteClass::Control
-            || expected == ByteClass::NotWindows1250;
+            || expected == ByteClass::NotWindows1250 || b == 0xC3 || b == 0xC4 || b == 0xC5;
         EXPECT_EQ(needsALook(byte), look);
         // What a byte shuffle tells is the same set.
         EXPECT_EQ((kNeedsALook.low[b & 15] & kNeedsALook.high[b >> 4]) != 0, look);
     }
+}
+
+// The pairs that are Polish letters in UTF-8, written out from the letters.
+TEST(ByteClass, PolishLettersInUtf8AreTheirPairs)
+{
+    const std::string letters[] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż",
+                                   "Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż"};
+    int pairs = 0;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned next = 0; next < 256; ++next) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(next)};
+            const bool letter = std::ranges::find(letters, pair) != std::end(letters);
+            EXPECT_EQ(isPolishUtf8(static_cast<unsigned char>(lead), static_cast<unsigned char>(next)), letter)
+                << lead << " " << next;
+            if (letter) {
+                EXPECT_TRUE(opensPolishUtf8(static_cast<unsigned char>(lead)));
+                ++pairs;
+            }
+        }
+    }
+    EXPECT_EQ(pairs, 18);
 }
 
 }  // namespace

@@ -186,7 +186,6 @@ const std::vector<Rule>& rules()
         {"semicolon would shift columns", "1,a;b,c", items({"1", "a;b", "c"}, {{P::Semicolon, 1, 2}})},
         {"semicolon in a quoted item", "\"a;b\"", items({"a;b"}, {{P::Semicolon, 1, 1}})},
         {"control character", "1\r\n2,a\x01" "b", items({"1", "2", "a\x01" "b"}, {{P::ControlCharacter, 2, 3}})},
-        {"NUL byte", std::string("a\0", 2), items({std::string("a\0", 2)}, {{P::ControlCharacter, 1, 1}})},
         {"DEL byte", "a\x7F", items({"a\x7F"}, {{P::ControlCharacter, 1, 1}})},
         {"the first fault of an item counts", "a\x01;", items({"a\x01;"}, {{P::ControlCharacter, 1, 1}})},
         {"byte undefined in Windows-1250", "a\x98", items({"a\x98"}, {{P::NotWindows1250, 1, 1}})},
@@ -220,6 +219,15 @@ const std::vector<Rule>& rules()
         {"unclosed quote at line end", "\"abc\r\nd", problem({}, P::UnclosedQuote, 1, 1)},
         {"unclosed quote at file end", "x,\"abc", problem({"x"}, P::UnclosedQuote, 1, 2)},
         {"text after closing quote", "\"a\"b,c", problem({}, P::TextAfterQuote, 1, 1)},
+        // No text holds a NUL byte: the reading ends there.
+        {"NUL byte", std::string("a\0", 2), problem({}, P::NulByte, 1, 1)},
+        {"NUL byte starting an item", std::string("a\r\nb, \0", 8), problem({"a", "b"}, P::NulByte, 2, 3)},
+        {"NUL byte in quotes", std::string("\"a\0\"", 4), problem({}, P::NulByte, 1, 1)},
+        {"NUL byte after a closing quote", std::string("x,\"a\" \0", 8), problem({"x"}, P::NulByte, 1, 2)},
+        {"NUL byte after UTF-8's mark", std::string("\xEF\xBB\xBF" "a\0", 5), problem({}, P::NulByte, 1, 1)},
+        {"NUL byte after a Ctrl-Z", std::string("a\x1A\0", 3), items({"a"})},
+        {"UTF-16LE NUL character is a control character", std::string("\xFF\xFE" "a\0\0\0", 6),
+         items({std::string("a\0", 2)}, {{P::ControlCharacter, 1, 1}})},
         {"doubled quote is not an escape", "\"a\"\"b\"", problem({}, P::TextAfterQuote, 1, 1)},
     };
     return table;
@@ -456,6 +464,65 @@ TEST(ListInput, FastPathAgreesWithTheGeneralRules)
                             << "bulk " << bulk << (select == &kindW() ? ", kind W" : ", all kinds")
                             << ", kernel " << kernel->name;
                     }
+                }
+            }
+        }
+    }
+}
+
+// What the reader notes besides the items, read record by record or, as
+// the converter reads, in bulk where it can.
+FileNotes notesOf(const std::string& bytes, std::size_t block, std::size_t chunk, bool inBulk)
+{
+    reference::WholeFileReading reading(bytes, chunk, block);
+    ListInputReader& reader = reading.reader();
+    std::array<std::string_view, 5> items;
+    std::array<ListInputReader::Taken, 4> bulk;
+    for (;;) {
+        if (inBulk && reader.nextRecords(bulk, reference::kindW()) == bulk.size())
+            continue;
+        const ListInputReader::Result result = reader.next(items);
+        if (result != ListInputReader::Result::Group)
+            return reader.notes();
+        if (reference::allKinds().find(items[4]) == CodeIndex::kNoKind)
+            reader.skipNoKind();
+    }
+}
+
+TEST(ListInput, NotesItemsPerLineAndLettersInUtf8WhereverRefillsCut)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::uint64_t lines, fives;
+        LinePattern::Odd odd;
+        std::uint64_t utf8Line = 0;
+    };
+    const std::string longLine = std::string(300, 'x') + ",1";
+    const Case cases[] = {
+        {"tidy", "1,2,3,4,W\r\n5,6,7,8,W\r\n", 2, 2, {}},
+        {"a comma too many", "1,2,3,4,W\r\n1,2,3,4,W,\r\n1,2,3,4,W", 3, 2, {2, 6, 1, 1, "1,2,3,4,W,"}},
+        {"the last line, without its end", "1,2,3,4,W\r\n1,2,3,W", 2, 1, {2, 4, 1, 1, "1,2,3,W"}},
+        {"ten items are in step", "1,2,3,4,W,1,2,3,4,W\r\n 1,\"2\" , 3\r\n", 2, 0, {2, 3, 1, 0, " 1,\"2\" , 3"}},
+        {"blank lines hold none", "\r\n  \r\n1,2,3,4,W\r\n\r\n", 1, 1, {}},
+        {"CR alone ends a line", "1,2,3\r4,5,6,7,W\r", 2, 1, {1, 3, 0, 0, "1,2,3"}},
+        {"a long odd line keeps no text", "1,2,3,4,W\n" + longLine + "\n", 2, 1, {2, 2, 1, 1, ""}},
+        {"a Ctrl-Z ends the last line", "1,2,3,4,W\r\n1,2\x1A,3", 2, 1, {2, 2, 1, 1, "1,2"}},
+        {"a Polish letter in UTF-8 among Windows-1250", "\xB3,1,2,3,W\r\nA\xC5\x82,1,2,3,W\r\n", 2, 2, {}, 2},
+        {"quoted", "\xB3,2,3,4,W\r\n\"\xC4\x85\",1,2,3,W\r\n", 2, 2, {}, 2},
+        {"Ă and Ä alone are no letters", "\xC3\x41,\xC4,2,3,W\r\n", 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t block : {1, 2, 3, 5, 64 * 1024}) {
+            for (const std::size_t chunk : {1, 3, 1 << 20}) {
+                for (const bool inBulk : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << c.name << ", block " << block << ", chunk " << chunk
+                                                    << (inBulk ? ", in bulk" : ""));
+                    const FileNotes notes = notesOf(c.input, block, chunk, inBulk);
+                    EXPECT_EQ(notes.lines.lines, c.lines);
+                    EXPECT_EQ(notes.lines.fives, c.fives);
+                    EXPECT_EQ(notes.lines.odd, c.odd);
+                    EXPECT_EQ(notes.utf8.line, c.utf8Line);
                 }
             }
         }

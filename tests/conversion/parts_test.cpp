@@ -61,6 +61,9 @@ protected:
                     EXPECT_EQ(parts.result.item, one.result.item);
                     EXPECT_EQ(parts.result.points, one.result.points);
                     EXPECT_EQ(parts.result.skipped, one.result.skipped);
+                    EXPECT_EQ(parts.result.oddLine, one.result.oddLine);
+                    EXPECT_EQ(parts.result.utf8Line, one.result.utf8Line);
+                    EXPECT_EQ(parts.result.notUtf8Line, one.result.notUtf8Line);
                 }
             }
         }
@@ -133,6 +136,11 @@ std::vector<Shape> shapes()
         {"an item too long", plain + "1," + std::string(70 * 1024, 'a') + ",3,4,W\r\n" + plain},
         {"Windows-1250 letters", numbered("{n},\xB9\xEA\x9C,\xA3\xF3" "d\x9F,4,{k}\r\n", 120)},
         {"a byte no character", plain + "1,\x81,3,4,W\r\n"},
+        {"a NUL byte late", plain + std::string("1,2\0,3,4,W\r\n", 12) + plain},
+        {"a line out of step, then back in fives", plain + "1,2,3,4,W,\r\n" + plain + "5,6,7,W\r\n" + plain},
+        {"a line out of step in the last part", plain + plain + "1,2,3,4\r\n"},
+        {"Windows-1250 with a Polish letter's UTF-8 late",
+         numbered("{n},\xB9\xEA\x9C,2,3,{k}\r\n", 120) + "1,\xC5\x82,2,3,X\r\n" + plain},
         {"UTF-8 mark", "\xEF\xBB\xBF" + numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120)},
         {"UTF-8 without a mark", numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120)},
         {"UTF-8 without a mark, Windows-1250 late", numbered("{n},\xC4\x85\xC5\x82,2,3,{k}\r\n", 120) + "1,\xB3,2,3,W\r\n"},
@@ -193,6 +201,22 @@ TEST_F(PartsTest, RecordsKeepTheFileOrderAcrossParts)
     EXPECT_NE(std::ranges::find(outcome.messages, "Dane zapisano w pliku APP" + separator + "wsad"
                                     + separator + "woda.wsd\nZapisano punktów: 500"),
               outcome.messages.end());
+}
+
+// Each part notes lines of its own; the notes name them in the whole file.
+TEST_F(PartsTest, NotesNameTheLinesOfTheWholeFile)
+{
+    inParts(4096, 3);
+    // Parts of a few hundred lines: the two odd lines stand in the second,
+    // out of step and back within it, so that every part is read whole.
+    const std::string plain = repeated("1,2,3,4,W\r\n", 500);
+    const std::string input = plain + "1,2,3,4,W,\r\n5,6,7,W\r\n" + plain + "\xB3,1,2,3,X\r\n" + plain
+        + "\xC5\x82,1,2,3,X\r\n";
+    const Converted outcome = convertAll(input);
+    EXPECT_EQ(outcome.result.outcome, ConversionOutcome::Saved);
+    EXPECT_EQ(outcome.result.oddLine, 501u);
+    EXPECT_EQ(outcome.result.utf8Line, 1504u);
+    EXPECT_EQ(outcome.result.notUtf8Line, 1003u);
 }
 
 TEST_F(PartsTest, AFaultInALatePartIsToldWhereItStands)

@@ -25,6 +25,8 @@ WholeFileReading::WholeFileReading(std::string_view bytes, std::size_t chunk, st
       m_decoded(textSource(m_raw, m_text, m_check)),
       m_reader(m_decoded ? *m_decoded : static_cast<ByteSource&>(m_raw), block)
 {
+    if (!nulEndsText(m_text))
+        m_reader.takeNulAsControl();
 }
 
 std::string takerName(int taker) { return "taker " + std::to_string(taker); }

@@ -145,6 +145,12 @@ bool isKindCode(std::string_view code)
 // Line by line: a line's items split at commas outside quotes.
 Items readByTheRules(std::string_view bytes)
 {
+    // A NUL byte ends the reading as no text; U+0000 of UTF-16 is a control
+    // character.
+    const bool nulEndsText = !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF");
+    const auto holdsNul = [nulEndsText](std::string_view span) {
+        return nulEndsText && span.find('\0') != std::string_view::npos;
+    };
     Characters text = decode(bytes);
     text = text.substr(0, text.find('\x1A'));
     Items ref;
@@ -171,6 +177,8 @@ Items readByTheRules(std::string_view bytes)
             std::string item;
             if (p < line.size() && line[p] == '"') {
                 const std::size_t close = line.find('"', p + 1);
+                if (holdsNul(line.substr(p, close == std::string_view::npos ? close : close - p)))
+                    return fail(FormatProblem::NulByte);
                 if (close == std::string_view::npos)
                     return fail(FormatProblem::UnclosedQuote);
                 item = line.substr(p + 1, close - p - 1);
@@ -178,9 +186,11 @@ Items readByTheRules(std::string_view bytes)
                 while (p < line.size() && isBlank(line[p]))
                     ++p;
                 if (p < line.size() && line[p] != ',')
-                    return fail(FormatProblem::TextAfterQuote);
+                    return fail(holdsNul(line.substr(p, 1)) ? FormatProblem::NulByte : FormatProblem::TextAfterQuote);
             } else {
                 const std::size_t comma = std::min(line.find(',', p), line.size());
+                if (holdsNul(line.substr(p, comma - p)))
+                    return fail(FormatProblem::NulByte);
                 item = line.substr(p, comma - p);
                 while (!item.empty() && isBlank(item.back()))
                     item.pop_back();
@@ -233,6 +243,118 @@ Records recordsOf(const Items& ref)
     if (reading.end.problem == FormatProblem::None && ref.items.size() % 5 != 0)
         reading.end = {FormatProblem::EndInsideRecord, ref.items.back().line, ref.items.size() + 1};
     return reading;
+}
+
+namespace {
+
+// The line of each byte: CR LF ends one, as do a lone CR and a lone LF.
+std::vector<std::uint64_t> linesOf(std::string_view text)
+{
+    std::vector<std::uint64_t> lines;
+    std::uint64_t line = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        lines.push_back(line);
+        if (text[i] == '\n' || (text[i] == '\r' && text.substr(i + 1, 1) != "\n"))
+            ++line;
+    }
+    return lines;
+}
+
+bool marked(std::string_view bytes)
+{
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
+std::optional<Fault> noText(std::string_view bytes)
+{
+    const std::pair<std::string_view, FormatProblem> magics[] = {
+        {"PK\x03\x04", FormatProblem::ZipArchive},
+        {"PK\x05\x06", FormatProblem::ZipArchive},
+        {"PK\x07\x08", FormatProblem::ZipArchive},
+        {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", FormatProblem::OfficeFile},
+        {"%PDF-", FormatProblem::PdfDocument},
+    };
+    for (const auto& [magic, problem] : magics) {
+        if (bytes.starts_with(magic))
+            return Fault{problem, 0, 0};
+    }
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return std::nullopt;
+    std::string_view text = bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos || text.find('\x1A') < nul)
+        return std::nullopt;
+    const std::string_view start = text.substr(0, 512 - (bytes.size() - text.size()));
+    std::size_t even = 0, odd = 0;
+    for (std::size_t i = 0; i + 1 < start.size(); i += 2) {
+        even += start[i] == '\0';
+        odd += start[i + 1] == '\0';
+    }
+    const std::size_t pairs = start.size() / 2;
+    const std::size_t most = std::max(even, odd), fewest = std::min(even, odd);
+    if (pairs != 0 && 2 * most >= pairs && 8 * fewest <= most)
+        return Fault{FormatProblem::Utf16WithoutMark, 0, 0};
+    return Fault{FormatProblem::NulByte, linesOf(text)[nul], 0};
+}
+
+std::uint64_t oddLine(const Items& items)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counts;  // line, items
+    for (const Item& item : items.items) {
+        if (counts.empty() || counts.back().first != item.line)
+            counts.emplace_back(item.line, 0);
+        ++counts.back().second;
+    }
+    const auto fives = std::ranges::count_if(counts, [](const auto& line) { return line.second == 5; });
+    const auto odd = std::ranges::find_if(counts, [](const auto& line) { return line.second % 5 != 0; });
+    if (odd == counts.end() || 2 * static_cast<std::size_t>(fives) <= counts.size())
+        return 0;
+    return odd->first;
+}
+
+TwoEncodings twoEncodings(std::string_view bytes)
+{
+    if (marked(bytes) || unmarkedUtf8(bytes))
+        return {};
+    const std::string_view text = bytes.substr(0, bytes.find('\x1A'));
+    const std::vector<std::uint64_t> lines = linesOf(text);
+    TwoEncodings two;
+    const std::string_view letters[] = {"ą", "ć", "ę", "ł", "ń", "ó", "ś", "ź", "ż",
+                                        "Ą", "Ć", "Ę", "Ł", "Ń", "Ó", "Ś", "Ź", "Ż"};
+    for (std::size_t i = 0; i + 1 < text.size() && two.utf8Line == 0; ++i) {
+        if (std::ranges::find(letters, text.substr(i, 2)) != std::end(letters))
+            two.utf8Line = lines[i];
+    }
+    if (two.utf8Line == 0)
+        return {};
+    // The first broken sequence, from its start.
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const Utf8Form* form = nullptr;
+        for (const Utf8Form& f : kUtf8Forms) {
+            if (lead >= f.leadLow && lead <= f.leadHigh)
+                form = &f;
+        }
+        int good = 1;
+        while (form && good < form->length && i + good < text.size()) {
+            const auto b = static_cast<unsigned char>(text[i + good]);
+            if (b < form->next[good - 1].first || b > form->next[good - 1].second)
+                break;
+            ++good;
+        }
+        if (!form || good != form->length) {
+            two.notUtf8Line = lines[i];
+            return two;
+        }
+        i += good;
+    }
+    return {};
 }
 
 }  // namespace wsadnik::reference

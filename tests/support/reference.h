@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,26 @@ struct Records {
 };
 
 Records recordsOf(const Items& items);
+
+// A file that is no text, refused before anything of it is read: a ZIP
+// archive, an OLE2 compound file or a PDF by its first bytes; otherwise,
+// unless a UTF-16 mark stands first, a NUL byte before a Ctrl-Z, UTF-16
+// without a mark where NULs fill every second place of the first 512 bytes
+// (half of one place at least, an eighth of that in the other). The line
+// given is the first NUL's.
+std::optional<Fault> noText(std::string_view bytes);
+
+// The first line whose items are no multiple of five, when most lines that
+// hold items hold five; 0 otherwise.
+std::uint64_t oddLine(const Items& items);
+
+// A file without a mark read as Windows-1250 that holds the UTF-8 of a
+// Polish letter: the first line that holds one, and the first line that
+// breaks UTF-8. Both 0 for a file in one encoding.
+struct TwoEncodings {
+    std::uint64_t utf8Line = 0;
+    std::uint64_t notUtf8Line = 0;
+};
+TwoEncodings twoEncodings(std::string_view bytes);
 
 }  // namespace wsadnik::reference

@@ -2,10 +2,12 @@
 #include "fixture.h"
 #include "module1.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 using namespace wsadnik;
 using namespace wsadnik::platform;
@@ -189,6 +191,39 @@ private slots:
             QVERIFY(!QDir(m_folder->path("wsad")).exists());
         else
             QCOMPARE(m_folder->read(kWaterBatch), QByteArray("earlier batch file\r\n"));
+    }
+
+    // The notes after "Niepoprawny format pliku!" are long lines: the real
+    // box wraps them within a width that fits the screen and shows all of
+    // every line.
+    void aLongNoteIsShownWholeInABoxThatFits()
+    {
+        QByteArray lines;
+        for (int n = 1; n <= 8; ++n)
+            lines += QByteArray::number(n) + ",5512345.12,4567890.34,210.50,W" + (n == 4 ? "," : "") + "\r\n";
+        m_folder->write("load/zly.txt", lines);
+        m_folder->write(kWaterBatch, "earlier batch file\r\n");
+        test::openPicker();
+
+        QString text;
+        bool fits = false;
+        test::OnShownBox check([&](QMessageBox* box) {
+            text = box->text();
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            const QRect screen = box->screen()->availableGeometry();
+            fits = label && label->wordWrap() && box->frameGeometry().width() <= screen.width()
+                && screen.contains(box->frameGeometry())
+                && label->height() >= label->heightForWidth(label->width())
+                && box->width() >= label->fontMetrics().averageCharWidth() * 40;
+            box->button(QMessageBox::Ok)->click();
+        });
+        test::doubleClickFile("Lista_plik_w", "zly.txt");
+        QCOMPARE(text, QString("Niepoprawny format pliku!\n"
+                               "Wiersz 8, element 42: plik kończy się wewnątrz rekordu\n"
+                               "Wiersz 4 ma 6 elementów, a wiersze przed nim po 5: kończy się przecinkiem po "
+                               "ostatniej wartości, co dodaje pusty element. Proszę usunąć ten przecinek."));
+        QVERIFY(fits);
+        QCOMPARE(m_folder->read(kWaterBatch), QByteArray("earlier batch file\r\n"));
     }
 
 private:

@@ -33,14 +33,14 @@ inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8
 inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 // Without a byte shuffle, the bytes that need a look by compares: those up
-// to the quote but "!", CR and LF; ";", DEL and the five holes of the code
-// page.
+// to the quote but "!", CR and LF; ";", DEL, the five holes of the code
+// page and the lead bytes of Polish letters in UTF-8.
 inline __m128i lookIn16(__m128i v)
 {
     const __m128i upToQuote = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
     const __m128i structural = _mm_or_si128(_mm_or_si128(equal(v, '!'), equal(v, '\n')), equal(v, '\r'));
     __m128i look = _mm_andnot_si128(structural, upToQuote);
-    for (const char c : {';', '\x7F', '\x81', '\x83', '\x88', '\x90', '\x98'})
+    for (const char c : {';', '\x7F', '\x81', '\x83', '\x88', '\x90', '\x98', '\xC3', '\xC4', '\xC5'})
         look = _mm_or_si128(look, equal(v, c));
     return look;
 }
