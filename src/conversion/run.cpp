@@ -206,15 +206,15 @@ std::string itemCount(std::uint64_t n)
 // bytes prove it, and what to do.
 std::string noTextLine(FormatProblem problem, std::uint64_t line)
 {
-    constexpr std::string_view kSaveAsCsv = " Arkusz proszę otworzyć i zapisać jako plik CSV z przecinkami między "
+    constexpr std::string_view kSaveAsCsv = "Arkusz proszę otworzyć i zapisać jako plik CSV z przecinkami między "
                                             "wartościami i kropką jako znakiem dziesiętnym.";
     switch (problem) {
     case FormatProblem::ZipArchive:
-        return "To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt)."
+        return "To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt). "
             + std::string(kSaveAsCsv);
     case FormatProblem::OfficeFile:
         return "To nie jest plik tekstowy, lecz plik pakietu Office w starym formacie: arkusz (.xls) lub "
-               "dokument (.doc)."
+               "dokument (.doc). "
             + std::string(kSaveAsCsv);
     case FormatProblem::PdfDocument:
         return "To nie jest plik tekstowy, lecz dokument PDF. Proszę wybrać plik punktów zapisany jako tekst "

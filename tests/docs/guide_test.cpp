@@ -68,6 +68,35 @@ constexpr ProgramText kProgramTexts[] = {
     {"Wiersz … ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić wartości przecinkami.",
      "src/conversion/shape.cpp", kBoth},
     {"Wiersz … zawiera nazwy kolumn, a nie punkt. Proszę usunąć ten wiersz.", "src/conversion/shape.cpp", kBoth},
+    // Files that are no text, a line out of step, two encodings in one file.
+    {"To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt). …",
+     "src/conversion/run.cpp", kBoth},
+    {"To nie jest plik tekstowy, lecz plik pakietu Office w starym formacie: arkusz (.xls) lub dokument (.doc). …",
+     "src/conversion/run.cpp", kBoth},
+    {"…Arkusz proszę otworzyć i zapisać jako plik CSV z przecinkami między wartościami i kropką jako znakiem "
+     "dziesiętnym.",
+     "src/conversion/run.cpp", kBoth},
+    {"To nie jest plik tekstowy, lecz dokument PDF. Proszę wybrać plik punktów zapisany jako tekst (.txt lub .csv).",
+     "src/conversion/run.cpp", kBoth},
+    {"To nie jest tekst w znanym kodowaniu: co drugi bajt jest zerowy, jak w tekście UTF-16 bez znacznika "
+     "kolejności bajtów (BOM). Proszę zapisać tekst w kodowaniu UTF-8 lub ANSI.",
+     "src/conversion/run.cpp", kBoth},
+    {"To nie jest plik tekstowy: wiersz … zawiera bajt zerowy (NUL). Proszę wybrać plik punktów zapisany jako "
+     "tekst (.txt lub .csv).",
+     "src/conversion/run.cpp", kBoth},
+    {"Wiersz … ma …, a wiersze przed nim po 5…", "src/conversion/run.cpp", kBoth},
+    {"Wiersz … ma …, a większość wierszy po 5…", "src/conversion/run.cpp", kBoth},
+    {"…kończy się przecinkiem po ostatniej wartości, co dodaje pusty element. Proszę usunąć ten przecinek.",
+     "src/conversion/shape.cpp", kBoth},
+    {"…ma liczby z przecinkiem dziesiętnym. Proszę zapisać je z kropką jako znakiem dziesiętnym.",
+     "src/conversion/shape.cpp", kBoth},
+    {"…ma wartości rozdzielone średnikami. Proszę rozdzielić je przecinkami.", "src/conversion/shape.cpp", kBoth},
+    {"…ma wartości rozdzielone spacjami lub tabulatorami. Proszę rozdzielić je przecinkami.",
+     "src/conversion/shape.cpp", kBoth},
+    {"Plik łączy dwa kodowania: wiersz … jest zapisany w UTF-8, a wiersz … nie, więc plik czytany jest jako ANSI "
+     "(Windows-1250), a polskie litery z UTF-8 jako dwa znaki: „…” zamiast „…”. Proszę zapisać cały plik w "
+     "jednym kodowaniu.",
+     "src/conversion/run.cpp", kBoth},
     // The windows' own.
     {"Proszę wypełnić pola obowiązkowe", "src/casedata/ladowacz.cpp", kBoth},
     {"Proszę wypełnić pole KERG", "src/casedata/ladowacz.cpp", kBoth},
