@@ -20,7 +20,10 @@ mkdir "$app"
 cp "$build/app/wsadnik" "$app/"
 mkdir -p "$app/load" "$app/wsad"
 cp "$root/samples/punkty.txt" "$app/load/"
-printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n' >"$app/load/zly.txt"   # a ";" in item 7
+# Line 4 of eight ends with a comma: the longest note a malformed file gets.
+for n in 1 2 3 4 5 6 7 8; do
+    printf '%s,5512345.12,4567890.34,210.50,W%s\r\n' $n "$([ $n = 4 ] && echo ,)"
+done >"$app/load/zly.txt"
 
 . "$root/scripts/lib/desktop.sh"
 . "$root/scripts/lib/xdo.sh"

@@ -101,9 +101,11 @@ at_window() {
         walk_moved=1
         ;;
     chooser-again:keys)
-        # A malformed file, after the picture of load\ as the ZIP has it: a
-        # ";" in item 7, the second point's X.
-        printf '1,10,20,30,W\r\n2,11;5,21,31,W\r\n3,12,22,32,W\r\n' >"$app/load/zly.txt"
+        # A malformed file, after the picture of load\ as the ZIP has it:
+        # line 4 of eight ends with a comma, the longest note there is.
+        for n in 1 2 3 4 5 6 7 8; do
+            printf '%s,5512345.12,4567890.34,210.50,W%s\r\n' $n "$([ $n = 4 ] && echo ,)"
+        done >"$app/load/zly.txt"
         walk_convert_by_keys 1 shot malformed
         ;;
     main-again:*)
