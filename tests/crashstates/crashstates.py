@@ -54,6 +54,8 @@ class Scenario:
     exit_code: int
     new: set            # the batch files the run replaces or makes
     leftovers: bool = False   # what a run cut short left beside them
+    faults: tuple = ()        # strace's injections into the run
+    new_like: str = ""        # a failing run's new files: those of this scenario's run
 
 
 SCENARIOS = [
@@ -62,6 +64,10 @@ SCENARIOS = [
     Scenario("first run", "all", False, "good", 0, EIGHT),
     Scenario("malformed", "all", True, "malformed", 2, set()),
     Scenario("leftovers", "W", True, "good", 0, {"woda.wsd"}, leftovers=True),
+    # A disk without hard links (FAT), where the earlier files are kept as
+    # copies, and the 5th rename failing: the four files replaced come back.
+    Scenario("rollback", "all", True, "good", 1, set(),
+             faults=("link:error=EPERM", "rename:error=EIO:when=5"), new_like="all"),
 ]
 
 # Copies of a recording with one kind of flush taken out, and the fault each
@@ -175,13 +181,16 @@ def check_run(s: Scenario, rc: int, out: str, before: dict, after: dict) -> list
     return faults
 
 
-def states_of(base: crashmodel.Replay, calls, wsad: str, before: dict, after: dict) -> crashmodel.Outcome:
+def states_of(base: crashmodel.Replay, calls, wsad: str, before: dict, after: dict,
+              new: dict | None = None) -> crashmodel.Outcome:
+    """The crash states of a recorded run; after: what the run left, new:
+    the new files a state may hold (by default what the run left)."""
     replay = copy.deepcopy(base).run(calls)
     modelled = {k[1]: replay.content(n) for k, n in replay.entries.items() if k[0] == wsad}
     if modelled != after:
         differ = sorted(n for n in set(modelled) | set(after) if modelled.get(n) != after.get(n))
         raise crashmodel.Unmodeled(f"the replay does not end as the run did: {differ}")
-    return crashmodel.CrashStates(replay, wsad, judge_of(before, after)).run(len(calls))
+    return crashmodel.CrashStates(replay, wsad, judge_of(before, after if new is None else new)).run(len(calls))
 
 
 def main() -> int:
@@ -216,7 +225,8 @@ def main() -> int:
             before = folder_contents(wsad)
             base = crashmodel.Replay(scenario_dir)
             trace = os.path.join(work, s.name.replace(" ", "-") + ".trace")
-            run = subprocess.run(["strace", "-f", "-y", "-xx", "-s", "4194304", "-qq", "-o", trace,
+            injected = [arg for fault in s.faults for arg in ("-e", "inject=" + fault)]
+            run = subprocess.run(["strace", "-f", "-y", "-xx", "-s", "4194304", "-qq", "-o", trace, *injected,
                                   converter, "--app-folder", app, "--kind", s.kind, "--kerg", "K-12/04",
                                   "--precinct", precinct, points[s.points]],
                                  capture_output=True, text=True, cwd=work)
@@ -224,8 +234,9 @@ def main() -> int:
             faults = check_run(s, run.returncode, run.stdout + run.stderr, before, after)
             with open(trace) as f:
                 calls = crashmodel.read_calls(f.read())
+            new = recorded[s.new_like][4] if s.new_like else after
             try:
-                outcome = states_of(base, calls, wsad, before, after)
+                outcome = states_of(base, calls, wsad, before, after, new)
             except crashmodel.Unmodeled as e:
                 faults.append(f"the model cannot follow the run: {e}")
                 outcome = None

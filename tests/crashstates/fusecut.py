@@ -164,6 +164,8 @@ def main() -> int:
 
     try:
         for s in SCENARIOS:
+            if s.faults:  # one injection per call: the cut's SIGKILL would take the fault's place
+                continue
             start = time.monotonic()
             place = os.path.join(fs.mount, s.name.replace(" ", "-"))
 
