@@ -598,7 +598,6 @@ class CrashStates:
         self.group_of_root = {root: i for i, root in enumerate(by_root)}
         self.groups = groups
         self.pending_entries: list[list[Event]] = [[] for _ in self.group_keys]
-        self.key_group = {key: i for i, keys in enumerate(self.group_keys) for key in keys}
 
     def group_of_event(self, e: Event) -> int | None:
         return self.group_of_root.get(self.groups.find(("name", e.changes[0][0])))

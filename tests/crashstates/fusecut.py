@@ -30,7 +30,8 @@ import time
 sys.dont_write_bytecode = True  # nothing left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import crashmodel  # noqa: E402
-from crashstates import EIGHT, ROOT, SAVED, SCENARIOS, SKIP, folder_contents, judge_of, lay_out, write_points  # noqa: E402
+from crashstates import (EIGHT, ROOT, SAVED, SCENARIOS, SKIP, check_run, folder_contents, judge_of,  # noqa: E402
+                         lay_out, write_points)
 
 
 def why_not() -> str | None:
@@ -141,6 +142,7 @@ def main() -> int:
     try:
         fs = LazyFS(program, work)
     except RuntimeError as e:  # the machine does not let it mount
+        shutil.rmtree(work, ignore_errors=True)
         print(f"skipped: {e}")
         return SKIP
     print(f"== power cuts on LazyFS: the converter stopped before each call that touches wsad/, "
@@ -188,9 +190,11 @@ def main() -> int:
             with open(trace) as f:
                 calls = crashmodel.read_calls(f.read())
             wsad = os.path.join(app, "wsad")
-            if run.returncode != s.exit_code or len({c.pid for c in calls}) != 1:
-                print(f"  FAIL {s.name}: the recorded run exits {run.returncode} on "
-                      f"{len({c.pid for c in calls})} threads")
+            wrong = check_run(s, run.returncode, run.stdout + run.stderr, before, after)
+            if len({c.pid for c in calls}) != 1:  # the cuts count calls on one thread
+                wrong.append("the run took more than one thread")
+            if wrong:
+                print(f"  FAIL {s.name}: the recorded run: {'; '.join(wrong)}")
                 failures += 1
                 continue
             cuts = []
@@ -241,7 +245,8 @@ def main() -> int:
         else:
             shutil.rmtree(work)
     print(f"== power cuts: {time.monotonic() - started:.0f} s")
-    print(f"fuse cut: {len(SCENARIOS) + 1 - failures} passed, {failures} failed")
+    checks = sum(not s.faults for s in SCENARIOS) + 1
+    print(f"fuse cut: {checks - failures} passed, {failures} failed")
     return 1 if failures else 0
 
 
