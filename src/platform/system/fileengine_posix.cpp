@@ -174,9 +174,11 @@ bool keepEarlier(const std::string& target, const std::string& backup)
     bool copied = to >= 0 && copyBytes(from, to);
     if (to >= 0) {
         // The copy comes back in the earlier file's place if the commit
-        // fails, so it keeps what the user set up.
+        // fails, so it keeps what the user set up, and it is on the disk
+        // before the earlier file's name can point at it.
         Look look{static_cast<std::uint32_t>(info.st_mode & 0777), info.st_uid, info.st_gid, 0};
         copied = giveLook(to, look) && copied;
+        copied = copied && flush(to);
         copied = ::close(to) == 0 && copied;
         if (!copied)
             ::unlink(backup.c_str());

@@ -169,6 +169,27 @@ bool remove(const std::string& path)
     return waitingForHolders([&] { return DeleteFileW(name.c_str()); });
 }
 
+namespace {
+
+// A copy of an earlier file comes back in its place if the commit fails, so
+// it is on the disk before the earlier file's name can point at it, or gone.
+bool onDiskOrRemoved(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (flushed)
+        return true;
+    DeleteFileW(path.c_str());
+    SetLastError(error);
+    return false;
+}
+
+}  // namespace
+
 bool keepEarlier(const std::string& target, const std::string& backup)
 {
     const std::wstring from = wide(target);
@@ -176,7 +197,7 @@ bool keepEarlier(const std::string& target, const std::string& backup)
     // A copy where the volume has no hard links (FAT).
     return waitingForHolders([&] {
         return CreateHardLinkW(to.c_str(), from.c_str(), nullptr)
-            || CopyFileW(from.c_str(), to.c_str(), TRUE);
+            || (CopyFileW(from.c_str(), to.c_str(), TRUE) && onDiskOrRemoved(to));
     });
 }
 
