@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libicu-dev libgtest-dev libbenchmark-dev valgrind
+    libicu-dev libgtest-dev libbenchmark-dev valgrind strace python3
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-dejavu-core
     "$@"
