@@ -5,7 +5,7 @@
 // the rules say or refuse where they say, leaving the earlier batch file
 // exactly as it was.
 #include "codeindex.h"
-#include "codepage.h"
+#include "decoding.h"
 #include "expected.h"
 #include "kinds.h"
 #include "listinput.h"

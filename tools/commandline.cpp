@@ -1,7 +1,7 @@
 #include "commandline.h"
 
+#include "batchfield.h"
 #include "precincts.h"
-#include "run.h"
 
 #include <algorithm>
 #include <optional>

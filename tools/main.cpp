@@ -63,7 +63,7 @@ std::string absoluteFolder(const std::string& folder)
 
 int convert(const cli::Request& request)
 {
-    const std::string folder = request.appFolder.empty() ? platform::executableFolder()
+    const std::string folder = request.appFolder.empty() ? platform::ApplicationFolder()
                                                          : absoluteFolder(request.appFolder);
     const std::string suffix = ";" + request.kerg + ";" + request.precinct + ";";
     CollectingSink sink;

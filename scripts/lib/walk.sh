@@ -3,7 +3,8 @@
 #   window_title KEY, window_twips KEY, window_lowest KEY
 #       a window's title (an xdotool --name pattern), its outer size in twips
 #       ("WIDTH HEIGHT") and the bottom of its lowest control in twips, for
-#       the windows that grow to show it (0: none)
+#       the windows that grow to show it (0: none), read from the window's
+#       class
 #   twips_to_px TWIPS   at $walk_dpi
 #   walk HOOK
 #       from the main window through the case data, the chooser, the picker
@@ -33,15 +34,17 @@ walk_message=${walk_message:-'^Wsadnik$'}
 walk_wait=${walk_wait:-20}
 walk_first_wait=${walk_first_wait:-20}
 
-# The window tables' sizes, frame included. The dialog grows to show
-# "Anuluj" (top 2520, height 375), the picker its lists (Dir1: top 480,
-# height 6165), where the frame and the menu bar would cut them off.
+# The windows: a title (an xdotool --name pattern) and the class that holds
+# its twips, which are read from there. The dialog grows to show "Anuluj",
+# the picker its lists, where the frame and the menu bar would cut them off:
+# the lowest control's bottom tells how far.
+walk_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 walk_windows=(
-    # key   title        width height lowest
-    "main    ^Wsadnik$    4380  3540   0"
-    "dialog  ^Dane.uzup   4575  3015   2895"
-    "chooser ^Wyb         4680  2205   0"
-    "picker  ^Commander$  7965  6765   6645"
+    # key   title        class
+    "main    ^Wsadnik$    src/windows/mdiform1.cpp"
+    "dialog  ^Dane.uzup   src/casedata/ladowacz.cpp"
+    "chooser ^Wyb         src/windows/ewmapa.cpp"
+    "picker  ^Commander$  src/windows/picker.cpp"
 )
 
 # point | window | by mouse | by keys | where the mouse goes back to (after
@@ -70,8 +73,26 @@ walk_window_row()
 }
 
 window_title() { local row; row=$(walk_window_row "$1") && awk '{print $2}' <<<"$row"; }
-window_twips() { local row; row=$(walk_window_row "$1") && awk '{print $3, $4}' <<<"$row"; }
-window_lowest() { local row; row=$(walk_window_row "$1") && awk '{print $5}' <<<"$row"; }
+walk_window_class() { local row; row=$(walk_window_row "$1") && echo "$walk_source/$(awk '{print $3}' <<<"$row")"; }
+# Its outer size, as its constructor gives it to Form: "WIDTH HEIGHT".
+window_twips()
+{
+    local class
+    class=$(walk_window_class "$1") || return 1
+    sed -n 's/.*: Form([^{]*{\([0-9]*\), *\([0-9]*\)}).*/\1 \2/p' "$class" | head -n 1
+}
+# The bottom of its lowest control, from its table of places; 0 without one.
+window_lowest()
+{
+    local class
+    class=$(walk_window_class "$1") || return 1
+    awk '/\{"[^"]*", *\{[0-9]+, *[0-9]+, *[0-9]+, *[0-9]+\}\}/ {
+             match($0, /\{[0-9]+, *[0-9]+, *[0-9]+, *[0-9]+\}/)
+             split(substr($0, RSTART + 1, RLENGTH - 2), n, /, */)
+             bottom = n[2] + n[4]; if (bottom > lowest) lowest = bottom
+         }
+         END { print lowest + 0 }' "$class"
+}
 
 twips_to_px() { echo $(( ($1 * walk_dpi + 720) / 1440 )); }
 

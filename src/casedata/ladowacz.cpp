@@ -4,7 +4,7 @@
 #include "messagebox.h"
 #include "module1.h"
 #include "precincts.h"
-#include "run.h"
+#include "batchfield.h"
 
 #include <QLabel>
 #include <QLineEdit>

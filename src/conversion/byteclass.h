@@ -104,6 +104,48 @@ constexpr bool needsALook(unsigned char byte)
         || opensPolishUtf8(byte);
 }
 
+// The kernels' cheap first look, a superset of the bytes that need a look:
+// every byte up to the quote (control bytes, blank, "!", quote), ";", DEL
+// and the upper half, line ends taken apart. A block without them is text,
+// commas and line ends.
+inline constexpr unsigned char kMaybeUpTo = '"';
+inline constexpr unsigned char kMaybeFrom = 0x7F;
+inline constexpr unsigned char kMaybeAlso = ';';
+
+constexpr bool mayNeedALook(unsigned char byte)
+{
+    return (byte <= kMaybeUpTo || byte >= kMaybeFrom || byte == kMaybeAlso) && byte != '\n' && byte != '\r';
+}
+static_assert([] {
+    for (unsigned b = 0; b < 256; ++b) {
+        if (needsALook(static_cast<unsigned char>(b)) && !mayNeedALook(static_cast<unsigned char>(b)))
+            return false;
+    }
+    return true;
+}(), "the first look misses no byte that needs a look");
+
+// The bytes of a set, in order, for kernels that test them one by one.
+template <typename InSet>
+constexpr std::size_t countOf(InSet inSet)
+{
+    std::size_t count = 0;
+    for (unsigned b = 0; b < 256; ++b)
+        count += inSet(static_cast<unsigned char>(b)) ? 1 : 0;
+    return count;
+}
+
+template <std::size_t kCount, typename InSet>
+constexpr std::array<unsigned char, kCount> bytesOf(InSet inSet)
+{
+    std::array<unsigned char, kCount> bytes{};
+    std::size_t at = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (inSet(static_cast<unsigned char>(b)))
+            bytes[at++] = static_cast<unsigned char>(b);
+    }
+    return bytes;
+}
+
 // A set of bytes as two tables of 16, by low and high nibble, whose AND is
 // not zero exactly for the bytes of the set: what a byte shuffle tells in
 // two look-ups. Bytes sharing a set of low nibbles share a bit, at most

@@ -8,7 +8,7 @@ namespace {
 
 #define WSADNIK_COLUMNS " ZUDP=_code.n;NRI;_X;_Y;_H;NSP;MJS.n;MPD.n;BLP.n;STS.n"
 
-constexpr std::array<PointKind, 8> kKinds{{
+constexpr std::array<PointKind, kKindCount> kKinds{{
     {"CO", "Lista_plik_co", {"CO", "co", "Co", "cO"}, 4, "co.wsd",
      "#Punkty cieplne" WSADNIK_COLUMNS, "GZPCPZ"},
     {"E", "Lista_plik_e", {"e", "E"}, 2, "energia.wsd",
@@ -28,13 +28,17 @@ constexpr std::array<PointKind, 8> kKinds{{
 
 #undef WSADNIK_COLUMNS
 
+// A row short of the count would stand empty.
+static_assert(std::ranges::none_of(kKinds, [](const PointKind& kind) { return kind.caption.empty(); }));
+
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
 bool PointKind::accepts(std::string_view code) const
 {
-    // Runs once per record and kind: short codes compared inline, not by memcmp.
+    // Records go through the code index; this tells the shape notes whether
+    // an item is a kind code at all.
     const auto same = [code](std::string_view accepted) {
         if (accepted.size() != code.size())
             return false;

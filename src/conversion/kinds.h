@@ -21,6 +21,9 @@ struct PointKind {
     bool accepts(std::string_view code) const;
 };
 
+// The table's rows: the chooser's kind commands are tied to it at build time.
+inline constexpr std::size_t kKindCount = 8;
+
 inline constexpr std::string_view kBatchFolder = "wsad";
 inline constexpr std::string_view kLoadFolder = "load";
 inline constexpr std::string_view kEndLine = "#_KONIEC";

@@ -56,6 +56,14 @@ struct Utf8Letter {
     bool operator==(const Utf8Letter&) const = default;
 };
 
+// A file joined from a UTF-8 one and an ANSI one, read as Windows-1250: the
+// first line that holds a Polish letter's UTF-8, the first that breaks UTF-8.
+struct TwoEncodings {
+    std::uint64_t utf8Line = 0;  // 0: the file is in one
+    std::uint64_t notUtf8Line = 0;
+    Utf8Letter letter;
+};
+
 struct FileNotes {
     SkippedRecords skipped;
     LinePattern lines;

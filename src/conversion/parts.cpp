@@ -1,5 +1,6 @@
 #include "parts.h"
 
+#include "decoding.h"
 #include "listinput.h"
 #include "records.h"
 
@@ -129,25 +130,12 @@ private:
     bool m_done = false;
 };
 
+// A reading in parts: the reading, and the parts' turns.
 struct Run {
-    Run(platform::InputFile& file, const FileText& text, GuessCheck& check,
-        std::span<const PointKind* const> kinds, std::string_view caseSuffix, const CodeIndex& codes,
-        std::span<BatchWriter* const> writers, std::span<std::uint64_t> points,
-        FileNotes& notes)
-        : file(file), text(text), check(check), kinds(kinds), caseSuffix(caseSuffix), codes(codes),
-          writers(writers), points(points), notes(notes)
-    {
-    }
+    Run(Reading& reading, GuessCheck& check) : reading(reading), check(check) {}
 
-    platform::InputFile& file;
-    const FileText& text;
+    Reading& reading;
     GuessCheck& check;
-    std::span<const PointKind* const> kinds;
-    std::string_view caseSuffix;
-    const CodeIndex& codes;
-    std::span<BatchWriter* const> writers;
-    std::span<std::uint64_t> points;
-    FileNotes& notes;
     std::uint64_t parts = 0;
     std::size_t partBytes = 0;
 
@@ -183,7 +171,7 @@ struct PartEnd {
 // A whole part's share, in the file's order, under the run's mutex.
 void count(Run& run, const PartEnd& part)
 {
-    run.notes.append(part.notes, run.lines, run.items);
+    run.reading.notes.append(part.notes, run.lines, run.items);
     run.lines += part.lines;
     run.items += part.items;
 }
@@ -192,14 +180,14 @@ void count(Run& run, const PartEnd& part)
 PartEnd convertPart(Run& run, std::uint64_t k, std::span<BatchWriter* const> writers,
                     std::span<std::uint64_t> points, PaddedBlock& readBuffer)
 {
-    const std::uint64_t begin = run.text.markSize + k * run.partBytes;
+    const std::uint64_t begin = run.reading.text.markSize + k * run.partBytes;
     const std::uint64_t end = k + 1 == run.parts ? kToTheEnd : begin + run.partBytes;
-    PartSource raw(run.file, run.text, begin, end);
-    const std::unique_ptr<ByteSource> decoded = textSource(raw, run.text, run.check);
+    PartSource raw(run.reading.input, run.reading.text, begin, end);
+    const std::unique_ptr<ByteSource> decoded = textSource(raw, run.reading.text, run.check);
     ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(raw), std::move(readBuffer));
-    if (!nulEndsText(run.text))
+    if (!nulEndsText(run.reading.text))
         reader.takeNulAsControl();
-    const RecordsStop stop = convertRecords(reader, run.codes, writers, points);
+    const RecordsStop stop = convertRecords(reader, run.reading.codes, writers, points);
     readBuffer = reader.giveBackBuffer();
     PartEnd part;
     if (stop.kind == RecordsStop::Kind::WriteFailed) {
@@ -229,14 +217,14 @@ void stop(Run& run, PartsResult result)
 void work(Run& run)
 {
     Held held;
-    for (const PointKind* kind : run.kinds) {
-        auto writer = std::make_unique<BatchWriter>(*kind, std::string(), run.caseSuffix);
+    for (const PointKind* kind : run.reading.kinds) {
+        auto writer = std::make_unique<BatchWriter>(*kind, std::string(), run.reading.caseSuffix);
         // Past this a part is no common file: one thread takes it.
         writer->holdInMemory(4 * run.partBytes + 64 * 1024);
         held.writers.push_back(writer.get());
         held.owned.push_back(std::move(writer));
     }
-    held.points.resize(run.kinds.size());
+    held.points.resize(run.reading.kinds.size());
     for (;;) {
         const std::uint64_t k = run.nextPart.fetch_add(1);
         if (k >= run.parts || run.stopped)
@@ -250,7 +238,7 @@ void work(Run& run)
             // Its turn already: no other part is written before this one
             // ends, so its records go straight to the files. A part that
             // proves not whole gives up the files, whatever they hold.
-            const PartEnd end = convertPart(run, k, run.writers, run.points, held.readBuffer);
+            const PartEnd end = convertPart(run, k, run.reading.writers, run.reading.points, held.readBuffer);
             const std::lock_guard lock(run.mutex);
             if (end.kind == PartEnd::Kind::WriteFailed)
                 return stop(run, {PartsResult::Outcome::WriteFailed, end.writer});
@@ -273,9 +261,9 @@ void work(Run& run)
         if (end.kind != PartEnd::Kind::Whole)
             return stop(run, {PartsResult::Outcome::GaveUp});
         for (std::size_t i = 0; i < held.writers.size(); ++i) {
-            if (!run.writers[i]->writeHeld(held.writers[i]->held()))
+            if (!run.reading.writers[i]->writeHeld(held.writers[i]->held()))
                 return stop(run, {PartsResult::Outcome::WriteFailed, i});
-            run.points[i] += held.points[i];
+            run.reading.points[i] += held.points[i];
         }
         count(run, end);
         ++run.committed;
@@ -302,19 +290,16 @@ bool worthParts(std::uint64_t fileSize)
     return threadCount() > 1 && fileSize >= g_tuning.smallestFile && fileSize > g_tuning.partBytes;
 }
 
-PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
-                           std::span<const PointKind* const> kinds, std::string_view caseSuffix,
-                           const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points, FileNotes& notes)
+PartsResult convertInParts(Reading& reading, GuessCheck& check)
 {
-    notes = {};
-    Run run(file, text, check, kinds, caseSuffix, codes, writers, points, notes);
+    reading.notes = {};
+    Run run(reading, check);
     run.partBytes = std::max<std::size_t>(g_tuning.partBytes & ~std::size_t{1}, 2);
-    const std::uint64_t size = file.size();
-    if (size <= text.markSize)
+    const std::uint64_t size = reading.input.size();
+    if (size <= reading.text.markSize)
         return {PartsResult::Outcome::GaveUp};
-    run.parts = (size - text.markSize + run.partBytes - 1) / run.partBytes;
-    std::ranges::fill(points, 0);
+    run.parts = (size - reading.text.markSize + run.partBytes - 1) / run.partBytes;
+    std::ranges::fill(reading.points, 0);
 
     const unsigned threads = static_cast<unsigned>(std::min<std::uint64_t>(threadCount(), run.parts));
     std::vector<std::thread> helpers;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "batchwriter.h"
-#include "codeindex.h"
-#include "codepage.h"
-#include "files.h"
-#include "notes.h"
+#include "encoding.h"
+#include "records.h"
 
 #include <cstdint>
-#include <span>
 
 namespace wsadnik {
 
@@ -41,11 +37,8 @@ struct PartsResult {
 // fault, a Ctrl-Z, a line too long to find its end, a byte that refutes a
 // guessed encoding, with check then refuted) gives the whole file up before
 // anything of that part is written: the one-thread reading then tells the
-// fault where it stands. writers (created, header written) and points are in
-// codes' order; points and notes are only valid when Done.
-PartsResult convertInParts(platform::InputFile& file, const FileText& text, GuessCheck& check,
-                           std::span<const PointKind* const> kinds, std::string_view caseSuffix,
-                           const CodeIndex& codes, std::span<BatchWriter* const> writers,
-                           std::span<std::uint64_t> points, FileNotes& notes);
+// fault where it stands. The reading's points and notes are only valid when
+// Done.
+PartsResult convertInParts(Reading& reading, GuessCheck& check);
 
 }  // namespace wsadnik

@@ -1,6 +1,10 @@
 #include "records.h"
 
+#include "decoding.h"
+
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 namespace wsadnik {
@@ -64,6 +68,19 @@ RecordsStop convertRecords(ListInputReader& reader, const CodeIndex& codes,
             return writeFailed(taker);
         ++points[taker];
     }
+}
+
+RecordsStop convertWhole(Reading& reading, GuessCheck& check)
+{
+    std::ranges::fill(reading.points, 0);
+    FileSource file(reading.input, reading.text.markSize);
+    const std::unique_ptr<ByteSource> decoded = textSource(file, reading.text, check);
+    ListInputReader reader(decoded ? *decoded : static_cast<ByteSource&>(file));
+    if (!nulEndsText(reading.text))
+        reader.takeNulAsControl();
+    const RecordsStop stop = convertRecords(reader, reading.codes, reading.writers, reading.points);
+    reading.notes = reader.notes();
+    return stop;
 }
 
 }  // namespace wsadnik

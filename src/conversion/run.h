@@ -75,11 +75,4 @@ void setFirstLook(std::size_t bytes);
 // The native path of a kind's batch file.
 std::string batchFilePath(const std::string& applicationFolder, const PointKind& kind);
 
-// Polish description of a format problem, for detailed reports.
-std::string_view describe(FormatProblem problem);
-
-// Whether text (UTF-8) can go into a batch field: no ";", no control
-// character, nothing outside Windows-1250. Empty text passes.
-bool fitsBatchField(std::string_view text);
-
 }  // namespace wsadnik

@@ -1,7 +1,5 @@
 #include "windows1250.h"
 
-#include "codepage.h"
-
 namespace wsadnik {
 
 constexpr std::array<char32_t, 128> kWindows1250Upper = {

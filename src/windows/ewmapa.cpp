@@ -32,7 +32,7 @@ Ewmapa::Ewmapa() : Form(kName, {4680, 2205})
         &Ewmapa::Command9_Click,  &Ewmapa::Command10_Click, &Ewmapa::Command11_Click,
         &Ewmapa::Command12_Click, &Ewmapa::Command13_Click,
     };
-    static_assert(std::size(kHandlers) == 8);
+    static_assert(std::size(kHandlers) == kKindCount, "a kind command for every kind");
     int number = 6;
     for (std::size_t i = 0; i < pointKinds().size(); ++i, ++number) {
         QAction* command = m_command5->addAction(fromUtf8(pointKinds()[i].caption));

@@ -1,6 +1,5 @@
 #include "picker.h"
 
-#include "appfolder.h"
 #include "filecontrols.h"
 #include "files.h"
 #include "kinds.h"
@@ -70,7 +69,7 @@ Picker::Picker(const PointKind& kind)
 
 void Picker::Form_Load()
 {
-    const std::string folder = platform::appFolder();
+    const std::string folder = platform::ApplicationFolder();
     // Without a load folder the picker starts beside the program instead.
     if (!m_dir1->setPath(QString::fromStdString(platform::joinPath(folder, kLoadFolder))))
         m_dir1->setPath(QString::fromStdString(folder));
@@ -98,7 +97,7 @@ void Picker::File1_DblClick()
         platform::joinPath(m_dir1->Path().toStdString(), m_file1->FileName().toStdString());
     BoxSink messages;
     const ConversionResult result = ConvertPointFile(input, m_kind, Module1::CaseSuffix(),
-                                                     platform::appFolder(), messages);
+                                                     platform::ApplicationFolder(), messages);
     if (result.outcome == ConversionOutcome::Saved) {
         platform::closeForm(name());
         platform::showForm(QStringLiteral("Ewmapa"));

@@ -28,7 +28,6 @@ public:
 
     explicit Picker(const PointKind& kind);
 
-    const PointKind& kind() const { return m_kind; }
 
     void Dir1_Change();
     void Drive1_Change();

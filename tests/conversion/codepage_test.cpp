@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "decoding.h"
 #include "reference.h"
 #include "systemcodepage.h"
 #include "windows1250.h"

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "decoding.h"
 #include "expected.h"
 #include "kinds.h"
 

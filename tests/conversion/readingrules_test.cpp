@@ -1,5 +1,6 @@
 // Which faults refuse a point file: those of its structure always, those of
 // an item's content only in a record that the run writes.
+#include "batchfield.h"
 #include "conversionrun.h"
 #include "expected.h"
 #include "testfiles.h"

@@ -1,5 +1,7 @@
+#include "batchfield.h"
 #include "conversionrun.h"
 #include "expected.h"
+#include "messages.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "listreading.h"
 
-#include "codepage.h"
+#include "decoding.h"
 #include "kinds.h"
 #include "listinput.h"
 

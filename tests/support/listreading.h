@@ -2,7 +2,7 @@
 
 #include "bytesource.h"
 #include "codeindex.h"
-#include "codepage.h"
+#include "decoding.h"
 #include "listinput.h"
 #include "reference.h"
 #include "scan/kernel.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "codechart.h"
-#include "run.h"
+#include "format.h"
+#include "notes.h"
 
 #include <array>
 #include <cstdint>

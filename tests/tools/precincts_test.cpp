@@ -1,6 +1,6 @@
+#include "batchfield.h"
 #include "polishorder.h"
 #include "precincts.h"
-#include "run.h"
 
 #include <gtest/gtest.h>
 

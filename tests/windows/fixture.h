@@ -1,10 +1,10 @@
 #pragma once
 
-#include "appfolder.h"
 #include "expected.h"
 #include "filecontrols.h"
 #include "forms.h"
 #include "messagebox.h"
+#include "paths.h"
 #include "program.h"
 
 #include <QAction>
@@ -126,9 +126,9 @@ public:
     {
         QDir(m_dir.path()).mkpath("load");
         QDir(m_dir.path()).mkpath("wsad");
-        platform::setAppFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
+        platform::setApplicationFolderForTests(QDir::toNativeSeparators(m_dir.path()).toStdString());
     }
-    ~AppFolder() { platform::setAppFolderForTests({}); }
+    ~AppFolder() { platform::setApplicationFolderForTests({}); }
 
     QString path(const QString& relative = {}) const
     {

@@ -52,13 +52,13 @@ inline __m256i lookClasses(__m256i v)
     return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
 }
 
-// Signed, one added: bytes up to 0x22 (control bytes, blank, "!", quote)
-// count, DEL and the upper half too; line ends go apart.
+// Signed, one added: the bytes up to the quote count, DEL and the upper
+// half too; line ends go apart.
 inline __m256i maybeBytes(__m256i v, __m256i lineEnds)
 {
-    return _mm256_or_si256(
-        _mm256_andnot_si256(lineEnds, _mm256_cmpgt_epi8(_mm256_set1_epi8(0x24), _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
-        equal(v, ';'));
+    return _mm256_or_si256(_mm256_andnot_si256(lineEnds, _mm256_cmpgt_epi8(_mm256_set1_epi8(kMaybeUpTo + 2),
+                                                                           _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
+                           equal(v, kMaybeAlso));
 }
 
 Coarse coarse(const char* at)

@@ -38,7 +38,7 @@ Coarse coarse(const char* at)
             m.comma |= bit;
         else if (b == '\r')
             m.cr |= bit;
-        else if (b <= '"' || b >= 0x7F || b == ';')
+        else if (mayNeedALook(b))
             m.maybe |= bit;
     }
     return m;

@@ -33,15 +33,19 @@ inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8
 inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
 // Without a byte shuffle, the bytes that need a look by compares: those up
-// to the quote but "!", CR and LF; ";", DEL, the five holes of the code
-// page and the lead bytes of Polish letters in UTF-8.
+// to the quote but the few that need none, and the few above it that do.
+constexpr auto belowQuoteNoLook = [](unsigned char b) { return b <= '"' && !needsALook(b); };
+constexpr auto aboveQuoteLook = [](unsigned char b) { return b > '"' && needsALook(b); };
+constexpr auto kPassed = bytesOf<countOf(belowQuoteNoLook)>(belowQuoteNoLook);
+constexpr auto kLooked = bytesOf<countOf(aboveQuoteLook)>(aboveQuoteLook);
+
 inline __m128i lookIn16(__m128i v)
 {
-    const __m128i upToQuote = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
-    const __m128i structural = _mm_or_si128(_mm_or_si128(equal(v, '!'), equal(v, '\n')), equal(v, '\r'));
-    __m128i look = _mm_andnot_si128(structural, upToQuote);
-    for (const char c : {';', '\x7F', '\x81', '\x83', '\x88', '\x90', '\x98', '\xC3', '\xC4', '\xC5'})
-        look = _mm_or_si128(look, equal(v, c));
+    __m128i look = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
+    for (const unsigned char c : kPassed)
+        look = _mm_andnot_si128(equal(v, static_cast<char>(c)), look);
+    for (const unsigned char c : kLooked)
+        look = _mm_or_si128(look, equal(v, static_cast<char>(c)));
     return look;
 }
 
@@ -52,11 +56,12 @@ Coarse coarse(const char* at)
         const __m128i v = load(at + 16 * i);
         const __m128i lf = equal(v, '\n');
         const __m128i cr = equal(v, '\r');
-        // Signed, one added: bytes up to 0x22 (control bytes, blank, "!",
-        // quote) count, DEL and the upper half too; line ends go apart.
+        // Signed, one added: the bytes up to the quote count, DEL and the
+        // upper half too; line ends go apart.
         const __m128i maybe = _mm_or_si128(
-            _mm_andnot_si128(_mm_or_si128(lf, cr), _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(0x24))),
-            equal(v, ';'));
+            _mm_andnot_si128(_mm_or_si128(lf, cr),
+                             _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(kMaybeUpTo + 2))),
+            equal(v, kMaybeAlso));
         m.lf |= bits(lf, i);
         m.cr |= bits(cr, i);
         m.comma |= bits(equal(v, ','), i);

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "byteclass.h"
+
 #include <cstdint>
 
 namespace wsadnik::scan {
 
 // The masks a kernel's steps give, one bit per byte of a block of 64.
+// The SIMD kernels tell the first look by a signed compare of each byte plus
+// one: the bytes up to the quote stay small, DEL and the upper half turn
+// negative.
+static_assert(kMaybeFrom == 0x7F && kMaybeUpTo + 2 < 0x80);
+
 struct Coarse {
     std::uint64_t lf = 0;
     std::uint64_t comma = 0;
     std::uint64_t cr = 0;
-    // A superset of the bytes that need a look, cheap to tell: control
-    // bytes, blank, "!", quote, ";", DEL and the upper half. A block without
-    // them is text, commas and line ends.
+    // The bytes that may need a look (mayNeedALook): a block without them
+    // is text, commas and line ends.
     std::uint64_t maybe = 0;
 };
 

@@ -6,7 +6,13 @@ namespace {
 
 bool isSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
 
+std::string g_testFolder;
+
 }  // namespace
+
+std::string ApplicationFolder() { return g_testFolder.empty() ? folderOf(programFile()) : g_testFolder; }
+
+void setApplicationFolderForTests(const std::string& folder) { g_testFolder = folder; }
 
 std::string joinPath(std::string_view folder, std::string_view name)
 {

@@ -23,9 +23,13 @@ std::string joinPath(std::string_view folder, std::string_view name);
 std::string_view fileNameOf(std::string_view path);
 std::string folderOf(const std::string& path);
 
-// The folder holding the running program file, without a closing separator
-// (except at a root).
-std::string executableFolder();
+// The application folder: the folder that holds the program file, without a
+// closing separator (except at a root), or the one a test puts in its place.
+std::string ApplicationFolder();
+void setApplicationFolderForTests(const std::string& folder);  // empty: the real one
+
+// The running program file's path; empty when it cannot be told.
+std::string programFile();
 
 bool isFolder(const std::string& path);
 

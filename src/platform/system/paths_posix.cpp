@@ -6,15 +6,12 @@
 
 namespace wsadnik::platform {
 
-std::string executableFolder()
+std::string programFile()
 {
     std::string path(PATH_MAX, '\0');
     const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-    if (n <= 0)
-        return ".";
-    path.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = path.find_last_of('/');
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path;
 }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv)

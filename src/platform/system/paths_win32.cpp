@@ -7,21 +7,17 @@
 
 namespace wsadnik::platform {
 
-std::string executableFolder()
+std::string programFile()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return narrow(path);
         }
         path.resize(path.size() * 2);
     }
-    std::string folder = narrow(path.substr(0, path.find_last_of(L"\\/")));
-    if (folder.size() == 2 && folder[1] == ':')
-        folder.push_back('\\');  // a drive root keeps its separator
-    return folder;
 }
 
 std::vector<std::string> commandLineArguments(int, char**)

@@ -1,9 +1,9 @@
-#include "codepage.h"
+#include "decoding.h"
 
 #include "block.h"
 #include "format.h"
 #include "scan/kernel.h"
-#include "windows1250.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -86,27 +86,6 @@ const Inverse& inverse()
 {
     static const Inverse table = buildInverse();
     return table;
-}
-
-// What a lead byte opens in UTF-8 of shortest forms, without surrogates and
-// nothing past U+10FFFF: how many continuation bytes follow, the range the
-// first of them must lie in, and the code point's bits the lead holds. need
-// 0: the byte opens nothing.
-struct Lead {
-    int need = 0;
-    unsigned low = 0x80, high = 0xBF;
-    char32_t bits = 0;
-};
-
-constexpr Lead leadOf(unsigned lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return {1, 0x80, 0xBF, lead & 0x1F};
-    if (lead >= 0xE0 && lead <= 0xEF)  // no overlong form, no surrogate
-        return {2, lead == 0xE0 ? 0xA0u : 0x80u, lead == 0xED ? 0x9Fu : 0xBFu, lead & 0x0F};
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return {3, lead == 0xF0 ? 0x90u : 0x80u, lead == 0xF4 ? 0x8Fu : 0xBFu, lead & 0x07};
-    return {};
 }
 
 // Decodes [in, inEnd) into [out, outEnd) as far as both reach. A sequence cut
@@ -329,17 +308,6 @@ private:
     std::string_view m_bytes;
 };
 
-struct ByteOrderMark {
-    std::string_view bytes;
-    TextEncoding encoding;
-};
-
-constexpr std::array<ByteOrderMark, 3> kMarks{{
-    {"\xEF\xBB\xBF", TextEncoding::Utf8},
-    {"\xFF\xFE", TextEncoding::Utf16LE},
-    {"\xFE\xFF", TextEncoding::Utf16BE},
-}};
-
 }  // namespace
 
 std::optional<std::string> toWindows1250(std::string_view utf8)
@@ -355,156 +323,11 @@ std::optional<std::string> toWindows1250(std::string_view utf8)
     return text;
 }
 
-FileText textOf(std::string_view head, bool whole)
-{
-    for (const ByteOrderMark& mark : kMarks) {
-        if (head.starts_with(mark.bytes))
-            return {mark.encoding, mark.bytes.size()};
-    }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
-    if (!scan::kernel().anyHigh(bytes, head.size())) {
-        // ASCII reads alike either way; only what follows may tell.
-        const bool known = whole || head.find('\x1A') != std::string_view::npos;
-        return {TextEncoding::Windows1250, 0, !known};
-    }
-    Utf8Check check;
-    check.take(head);
-    // A sequence the head cuts may go on past it.
-    if (!whole && !check.decided())
-        return {check.sawHigh() ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, true};
-    const bool utf8 = check.finish() == Utf8Check::Verdict::Utf8;
-    return {utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, false};
-}
-
-FileText afterRefuted(const FileText& guess)
-{
-    if (guess.encoding == TextEncoding::Windows1250)
-        return {TextEncoding::Utf8, 0, true};
-    return {TextEncoding::Windows1250, 0, false};
-}
-
-void Utf8Check::take(std::string_view bytes)
-{
-    if (decided())
-        return;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const unsigned char* const end = p + bytes.size();
-    while (p < end) {
-        // ASCII other than a Ctrl-Z, eight bytes at a time; a word that
-        // may hold anything else is taken byte by byte.
-        while (m_need == 0 && end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            const std::uint64_t z = word ^ 0x1A1A1A1A1A1A1A1Au;
-            if (((word | ((z - 0x0101010101010101u) & ~z)) & 0x8080808080808080u) != 0)
-                break;
-            p += 8;
-        }
-        if (p == end)
-            return;
-        const unsigned char b = *p++;
-        if (m_need > 0) {
-            if (b < m_low || b > m_highest) {
-                m_broken = true;
-                return;
-            }
-            --m_need;
-            m_low = 0x80;
-            m_highest = 0xBF;
-            continue;
-        }
-        if (b < 0x80) {
-            if (b == kCtrlZ) {
-                m_ended = true;
-                return;
-            }
-            continue;
-        }
-        m_high = true;
-        const Lead opened = leadOf(b);
-        if (opened.need == 0) {
-            m_broken = true;
-            return;
-        }
-        m_need = opened.need;
-        m_low = static_cast<unsigned char>(opened.low);
-        m_highest = static_cast<unsigned char>(opened.high);
-    }
-}
-
-Utf8Check::Verdict Utf8Check::finish()
-{
-    if (m_need > 0)
-        m_broken = true;
-    if (m_broken)
-        return Verdict::NotUtf8;
-    return m_high ? Verdict::Utf8 : Verdict::Ascii;
-}
-
 std::unique_ptr<ByteSource> textSource(ByteSource& raw, const FileText& text, GuessCheck& check)
 {
     if (text.encoding == TextEncoding::Windows1250)
         return text.guessed ? std::make_unique<Watching>(raw, check) : nullptr;
     return std::make_unique<Decoding>(raw, text.encoding, text.guessed ? &check : nullptr);
-}
-
-std::optional<FileText> settled(ByteSource& raw, const FileText& guess)
-{
-    if (!guess.guessed)
-        return guess;
-    Utf8Check check;
-    std::vector<char> buffer(kFirstLook);
-    while (!check.decided()) {
-        const std::ptrdiff_t n = raw.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        check.take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    const bool utf8 = check.finish() == Utf8Check::Verdict::Utf8;
-    return FileText{utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1250, 0, false};
-}
-
-std::optional<std::uint64_t> firstLineNotUtf8(ByteSource& raw)
-{
-    std::vector<char> buffer(kFirstLook);
-    std::uint64_t line = 1, sequenceLine = 1;
-    bool afterCr = false;
-    int need = 0;
-    unsigned low = 0x80, high = 0xBF;
-    for (;;) {
-        const std::ptrdiff_t n = raw.read(buffer.data(), buffer.size());
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return need > 0 ? sequenceLine : 0;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-            const auto b = static_cast<unsigned char>(buffer[i]);
-            if (need > 0) {
-                if (b < low || b > high)
-                    return sequenceLine;
-                --need;
-                low = 0x80;
-                high = 0xBF;
-                continue;
-            }
-            if (b == kCtrlZ)
-                return 0;
-            if (b >= 0x80) {
-                const Lead opened = leadOf(b);
-                if (opened.need == 0)
-                    return line;
-                need = opened.need;
-                low = opened.low;
-                high = opened.high;
-                sequenceLine = line;
-            }
-            if ((b == '\n' && !afterCr) || b == '\r')
-                ++line;
-            afterCr = b == '\r';
-        }
-    }
 }
 
 std::string windows1250Text(std::string_view bytes, const FileText& text)

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "bytesource.h"
-#include "windows1250.h"
 
 #include <atomic>
-#include <memory>
+#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
+// What a point file's encoding is: told by its mark or, without one, by its
+// whole text, guessed from its start until the reading has seen it all.
 namespace wsadnik {
-
-// UTF-8 to Windows-1250; nothing when a character has no place there (the
-// invisible ones and the C1 controls included) or the UTF-8 is broken.
-std::optional<std::string> toWindows1250(std::string_view utf8);
 
 // How a point file is written: as its byte order mark tells or, without
 // one, as the whole text shows.
@@ -93,16 +89,6 @@ private:
     std::atomic<int> m_state{kOpen};
 };
 
-// The bytes of a file's text read from raw, which starts just past the
-// mark, as Windows-1250: 8-bit text passes unchanged; Unicode is decoded and
-// re-encoded, every character Windows-1250 cannot hold and every broken
-// sequence becoming kNotWindows1250. A guessed text is checked on the way: a
-// byte that refutes the guess ends the reading as a read failure, with
-// check refuted. Decoding keeps no state from one line to the next, so a
-// part of the text that starts and ends at line feeds decodes as it does
-// within the whole. Null for settled Windows-1250: raw is read as it is.
-std::unique_ptr<ByteSource> textSource(ByteSource& raw, const FileText& text, GuessCheck& check);
-
 // The text of a guessed file settled by reading all of it from raw (just
 // past the mark); nothing when reading failed.
 std::optional<FileText> settled(ByteSource& raw, const FileText& guess);
@@ -111,8 +97,5 @@ std::optional<FileText> settled(ByteSource& raw, const FileText& guess);
 // raw from its start, before a Ctrl-Z; 0 when there is none, nothing when
 // reading failed.
 std::optional<std::uint64_t> firstLineNotUtf8(ByteSource& raw);
-
-// Text held whole in memory (after its mark), as textSource reads it.
-std::string windows1250Text(std::string_view bytes, const FileText& text);
 
 }  // namespace wsadnik
