@@ -177,7 +177,8 @@ ConversionResult refusedAsNoText(Run& run, FormatProblem problem, std::uint64_t 
 // noted, with what the first lines show of the file's shape.
 messages::Causes causes(const Run& run, bool shape)
 {
-    const std::string firstLines = windows1250Text(run.head.bytes().substr(run.text.markSize), run.text);
+    // A tidy file's head is never decoded a second time.
+    const std::string firstLines = shape ? windows1250Text(run.head.bytes().substr(run.text.markSize), run.text) : "";
     return messages::causes(firstLines, run.head.whole(), run.notes.lines, shape, run.two);
 }
 
