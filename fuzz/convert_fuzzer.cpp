@@ -58,11 +58,10 @@ void require(bool holds, const char* what, std::string_view detail = {})
 }
 
 using reference::Fault;
-using Reading = reference::Records;
 
 using reference::allKinds;
 
-Reading readAll(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk = 0)
+reference::Records readAll(std::string_view bytes, std::size_t chunk, std::size_t block, std::size_t bulk = 0)
 {
     return reference::readWithListInput(bytes, chunk, block, bulk, &allKinds());
 }
@@ -72,7 +71,7 @@ using Rows = std::vector<const expected::Kind*>;
 
 // What the run must do: refuse a file that is no text, refuse at the first
 // fault that decides, or save.
-std::optional<Fault> refusal(std::string_view bytes, const Reading& reading, const Rows& rows)
+std::optional<Fault> refusal(std::string_view bytes, const reference::Records& reading, const Rows& rows)
 {
     if (const std::optional<Fault> noText = reference::noText(bytes))
         return noText;
@@ -111,7 +110,7 @@ void removeFolders()
 }
 
 // The records of a kind, as the batch file must hold them.
-std::string expectedFile(const expected::Kind& row, const Reading& reading)
+std::string expectedFile(const expected::Kind& row, const reference::Records& reading)
 {
     std::string records;
     for (const auto& record : reading.records) {
@@ -153,7 +152,7 @@ struct Notes {
 };
 
 void checkRun(const ConversionResult& result, const std::vector<std::string>& messages,
-              std::string_view bytes, const Reading& reading, const Notes& notes, const fs::path& app,
+              std::string_view bytes, const reference::Records& reading, const Notes& notes, const fs::path& app,
               std::span<const PointKind* const> kinds, const char* run)
 {
     Rows rows;
@@ -249,14 +248,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader reads what the rules say, wherever the blocks fall: the
     // reader and the decoder both copy aside what a refill would cut.
     const reference::Items items = reference::readByTheRules(bytes);
-    const Reading reading = reference::recordsOf(items);
+    const reference::Records reading = reference::recordsOf(items);
     const Notes notes{reference::oddLine(items), reference::twoEncodings(bytes)};
     require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock) == reading,
             "the reader reads what the rules say");
     const std::size_t chunk = 1 + size % 7;
     const std::size_t block = 1 + size % 13;
     require(readAll(bytes, chunk, block) == reading, "tiny blocks read what the rules say");
-    const Reading written = reference::selected(reading, allKinds());
+    const reference::Records written = reference::selected(reading, allKinds());
     require(readAll(bytes, ListInputReader::kDefaultBlock, ListInputReader::kDefaultBlock, 64) == written,
             "records in bulk are what the rules say");
     require(readAll(bytes, chunk, 128 + size % 97, 1 + size % 5) == written,
