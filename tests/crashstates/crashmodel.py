@@ -442,13 +442,21 @@ class Replay:
         follow = "AT_SYMLINK_NOFOLLOW" not in c.args[4]
         self.meta_by_path(c, 0, 1, lambda m: self.owner_op(m, int(c.args[2]), int(c.args[3])), follow)
 
-    def link_keys(self, c, old_dir, old_arg, new_dir, new_arg, follow=False):
+    def moved_keys(self, c, old_dir, old_arg, new_dir, new_arg):
+        """The keys a link or rename takes from and to; None outside the tree."""
         old = self.key_of(self.path_of(c, old_dir, old_arg))
         new = self.key_of(self.path_of(c, new_dir, new_arg))
         if old is None and new is None:
-            return
+            return None
         if old is None or new is None:
             raise Unmodeled(f"a name moved into or out of the modelled tree: {c.describe()}")
+        return old, new
+
+    def link_keys(self, c, old_dir, old_arg, new_dir, new_arg, follow=False):
+        keys = self.moved_keys(c, old_dir, old_arg, new_dir, new_arg)
+        if keys is None:
+            return
+        old, new = keys
         if follow:
             old = self.follow(old, c)
         self.set_entries(c, [(new, self.entries[old])])
@@ -460,12 +468,10 @@ class Replay:
         self.link_keys(c, 0, 1, 2, 3, follow="AT_SYMLINK_FOLLOW" in c.args[4])
 
     def rename_keys(self, c, old_dir, old_arg, new_dir, new_arg, flags=""):
-        old = self.key_of(self.path_of(c, old_dir, old_arg))
-        new = self.key_of(self.path_of(c, new_dir, new_arg))
-        if old is None and new is None:
+        keys = self.moved_keys(c, old_dir, old_arg, new_dir, new_arg)
+        if keys is None:
             return
-        if old is None or new is None:
-            raise Unmodeled(f"a name moved into or out of the modelled tree: {c.describe()}")
+        old, new = keys
         moving, there = self.entries[old], self.entries.get(new)
         if "RENAME_EXCHANGE" in flags:
             self.set_entries(c, [(new, moving), (old, there)])

@@ -39,7 +39,8 @@ constexpr Utf8Form kUtf8Forms[] = {
     {0xF4, 0xF4, {{{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}}, 4},
 };
 
-Characters decodeUtf8(std::string_view bytes, bool* broken = nullptr)
+// firstBroken: where the first broken sequence starts, if any.
+Characters decodeUtf8(std::string_view bytes, std::size_t* firstBroken = nullptr)
 {
     Characters out;
     std::size_t i = 0;
@@ -69,8 +70,8 @@ Characters decodeUtf8(std::string_view bytes, bool* broken = nullptr)
             }
         }
         const bool whole = form && good == form->length;
-        if (!whole && broken)
-            *broken = true;
+        if (!whole && firstBroken && *firstBroken == std::string_view::npos)
+            *firstBroken = i;
         put(out, whole ? std::optional<char32_t>(c) : std::nullopt);
         i += good;
     }
@@ -105,9 +106,9 @@ Characters decodeUtf16(std::string_view bytes, bool bigEndian)
 bool unmarkedUtf8(std::string_view bytes)
 {
     const std::string_view text = bytes.substr(0, bytes.find('\x1A'));
-    bool broken = false;
+    std::size_t broken = std::string_view::npos;
     decodeUtf8(text, &broken);
-    return !broken && std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return broken == std::string_view::npos && std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 Characters decode(std::string_view bytes)
@@ -329,32 +330,12 @@ TwoEncodings twoEncodings(std::string_view bytes)
     }
     if (two.utf8Line == 0)
         return {};
-    // The first broken sequence, from its start.
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        const Utf8Form* form = nullptr;
-        for (const Utf8Form& f : kUtf8Forms) {
-            if (lead >= f.leadLow && lead <= f.leadHigh)
-                form = &f;
-        }
-        int good = 1;
-        while (form && good < form->length && i + good < text.size()) {
-            const auto b = static_cast<unsigned char>(text[i + good]);
-            if (b < form->next[good - 1].first || b > form->next[good - 1].second)
-                break;
-            ++good;
-        }
-        if (!form || good != form->length) {
-            two.notUtf8Line = lines[i];
-            return two;
-        }
-        i += good;
-    }
-    return {};
+    std::size_t broken = std::string_view::npos;
+    decodeUtf8(text, &broken);
+    if (broken == std::string_view::npos)
+        return {};
+    two.notUtf8Line = lines[broken];
+    return two;
 }
 
 }  // namespace wsadnik::reference
