@@ -5,6 +5,12 @@
 
 set(WSADNIK_PACKAGE_ROOT .)
 
+if(MINGW)
+    # Stripping a PE file writes a time into its header, SOURCE_DATE_EPOCH's
+    # where it is set: none, as the linker leaves it (cmake/reproducible.cmake).
+    install(CODE "set(ENV{SOURCE_DATE_EPOCH} 0)")
+endif()
+
 if(TARGET wsadnik)
     install(TARGETS wsadnik RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT})
 endif()
