@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     libicu-dev libgtest-dev libbenchmark-dev valgrind
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-dejavu-core
