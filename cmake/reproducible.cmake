@@ -2,6 +2,12 @@
 # folder is and whenever the build runs: every time in them is the commit's,
 # no path of the build machine is compiled in, and a Windows program carries
 # no time of its linking. cmake/archive.cmake packs the archives alike.
+# Debug builds are debugged, not shipped: they keep full paths for the
+# debugger and the files' own times, so that a commit rebuilds nothing.
+set(WSADNIK_SHIPPED_BUILD ON)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(WSADNIK_SHIPPED_BUILD OFF)
+endif()
 
 # The commit's time, unless the builder sets SOURCE_DATE_EPOCH.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -18,7 +24,7 @@ else()
         # A commit or a checkout configures the build anew, so that the
         # time follows the commit the build is made of.
         foreach(moved ${git_dir}/HEAD ${git_dir}/logs/HEAD)
-            if(git_dir AND EXISTS ${moved})
+            if(WSADNIK_SHIPPED_BUILD AND git_dir AND EXISTS ${moved})
                 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${moved})
             endif()
         endforeach()
@@ -30,16 +36,16 @@ if(NOT WSADNIK_EPOCH MATCHES "^[0-9]+$")
     set(WSADNIK_EPOCH 315532800)
 endif()
 
-# Qt's resource compiler writes the time of each picture's file into the
-# program; it takes SOURCE_DATE_EPOCH instead, and so may any other tool a
-# build step runs.
-set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "\"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=${WSADNIK_EPOCH}")
-
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(WSADNIK_SHIPPED_BUILD)
+    # Qt's resource compiler writes the time of each picture's file into the
+    # program; it takes SOURCE_DATE_EPOCH instead, and so may any other tool
+    # a build step runs.
+    set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "\"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=${WSADNIK_EPOCH}")
     # Paths in what is compiled (__FILE__, debugging information) are told
-    # relative to the sources and the build folder. Not in Debug builds,
-    # whose debuggers find the sources by their full paths.
-    add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.;-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
+    # relative to the sources and the build folder.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.;-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
+    endif()
 endif()
 if(MINGW)
     # GNU ld writes the time of linking into a PE header unless told not to.
