@@ -5,6 +5,12 @@
 
 set(WSADNIK_PACKAGE_ROOT .)
 
+if(MINGW)
+    # Stripping a PE file writes a time into its header, SOURCE_DATE_EPOCH's
+    # where it is set: none, as the linker leaves it (cmake/reproducible.cmake).
+    install(CODE "set(ENV{SOURCE_DATE_EPOCH} 0)")
+endif()
+
 if(TARGET wsadnik)
     install(TARGETS wsadnik RUNTIME DESTINATION ${WSADNIK_PACKAGE_ROOT})
 endif()
@@ -181,4 +187,15 @@ if(WIN32)
 else()
     set(CPACK_GENERATOR TGZ)
 endif()
+# Packed anew, the same bytes from every build of a commit, with SHA256SUMS
+# beside the archive (cmake/archive.cmake).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    set(CPACK_WSADNIK_PYTHON ${Python3_EXECUTABLE})
+else()
+    message(WARNING "No Python 3: the archives are packed as CPack makes them, differing from build to build")
+endif()
+set(CPACK_WSADNIK_PACKER ${PROJECT_SOURCE_DIR}/cmake/archive.py)
+set(CPACK_WSADNIK_EPOCH ${WSADNIK_EPOCH})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/archive.cmake)
 include(CPack)

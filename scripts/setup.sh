@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
-    libicu-dev libgtest-dev libbenchmark-dev valgrind strace python3
+    cmake ninja-build g++ pkg-config python3
+    libicu-dev libgtest-dev libbenchmark-dev valgrind strace
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-dejavu-core
     "$@"

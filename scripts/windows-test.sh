@@ -27,6 +27,9 @@ for exe in build/windows/app/wsadnik.exe build/windows/app/wsadnik-convert.exe; 
     grep -qx "$version" <<<"$strings" || { echo "$exe carries no version $version" >&2; exit 1; }
 done
 
+step "the ZIP of a second build in another folder, the same bytes"
+tests/packaging/reproducible_test.sh windows
+
 step "tests under wine, the window tests on a virtual desktop with openbox"
 . scripts/lib/desktop.sh
 . scripts/lib/wine.sh
