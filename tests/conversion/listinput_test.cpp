@@ -221,9 +221,9 @@ const std::vector<Rule>& rules()
         {"text after closing quote", "\"a\"b,c", problem({}, P::TextAfterQuote, 1, 1)},
         // No text holds a NUL byte: the reading ends there.
         {"NUL byte", std::string("a\0", 2), problem({}, P::NulByte, 1, 1)},
-        {"NUL byte starting an item", std::string("a\r\nb, \0", 8), problem({"a", "b"}, P::NulByte, 2, 3)},
+        {"NUL byte starting an item", std::string("a\r\nb, \0", 7), problem({"a", "b"}, P::NulByte, 2, 3)},
         {"NUL byte in quotes", std::string("\"a\0\"", 4), problem({}, P::NulByte, 1, 1)},
-        {"NUL byte after a closing quote", std::string("x,\"a\" \0", 8), problem({"x"}, P::NulByte, 1, 2)},
+        {"NUL byte after a closing quote", std::string("x,\"a\" \0", 7), problem({"x"}, P::NulByte, 1, 2)},
         {"NUL byte after UTF-8's mark", std::string("\xEF\xBB\xBF" "a\0", 5), problem({}, P::NulByte, 1, 1)},
         {"NUL byte after a Ctrl-Z", std::string("a\x1A\0", 3), items({"a"})},
         {"UTF-16LE NUL character is a control character", std::string("\xFF\xFE" "a\0\0\0", 6),

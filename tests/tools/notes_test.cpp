@@ -25,6 +25,13 @@ using wsadnik::test::writeFile;
 
 const std::string kEarlier = "earlier\r\n";
 
+// A literal's bytes, NULs and all.
+template <std::size_t kSize>
+std::string bytes(const char (&literal)[kSize])
+{
+    return std::string(literal, kSize - 1);
+}
+
 std::string repeated(std::string_view text, int times)
 {
     std::string out;
@@ -128,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     NoText, NotesTest,
     testing::Values(
         Case{"a spreadsheet of today (.xlsx, a ZIP archive)",
-             std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) + "[Content_Types].xml", 2, "",
+             bytes("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00") + "[Content_Types].xml", 2, "",
              "To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt)."
                  + kSaveAsCsv},
         Case{"an old spreadsheet (.xls, an OLE2 compound file)",
-             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0", 16) + "1,2,3,4,W\r\n", 2, "",
+             bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0\0\0\0\0") + "1,2,3,4,W\r\n", 2, "",
              "To nie jest plik tekstowy, lecz plik pakietu Office w starym formacie: arkusz (.xls) lub dokument "
              "(.doc)."
                  + kSaveAsCsv},
@@ -145,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UTF-16BE without a mark", utf16(waterLines(1, 3), true), 2, "",
              "To nie jest tekst w znanym kodowaniu: co drugi bajt jest zerowy, jak w tekście UTF-16 bez znacznika "
              "kolejności bajtów (BOM). Proszę zapisać tekst w kodowaniu UTF-8 lub ANSI."},
-        Case{"a NUL byte in a line", waterLines(1, 2) + std::string("3,2\0,3,4,W\r\n", 11), 2, "", nulNote(3)},
-        Case{"a NUL byte past the first look", kLong + std::string("1,\0", 3), 2, "", nulNote(2001)},
-        Case{"a NUL byte past a fault", "1,2;5,3,4,W\r\n" + kLong + std::string("\0", 1), 2, "", nulNote(2002)},
-        Case{"a NUL byte past a Ctrl-Z is no part of the text", waterLines(1, 2) + std::string("\x1A\0\0", 3), 0,
+        Case{"a NUL byte in a line", waterLines(1, 2) + bytes("3,2\0,3,4,W\r\n"), 2, "", nulNote(3)},
+        Case{"a NUL byte past the first look", kLong + bytes("1,\0"), 2, "", nulNote(2001)},
+        Case{"a NUL byte past a fault", "1,2;5,3,4,W\r\n" + kLong + bytes("\0"), 2, "", nulNote(2002)},
+        Case{"a NUL byte past a Ctrl-Z is no part of the text", waterLines(1, 2) + bytes("\x1A\0\0"), 0,
              "2", ""}),
     caseName);
 
