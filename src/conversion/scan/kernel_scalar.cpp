@@ -19,54 +19,54 @@ namespace wsadnik::scan {
 namespace scalar {
 namespace {
 
-constexpr std::array<bool, 256> kLook = [] {
-    std::array<bool, 256> look{};
-    for (unsigned b = 0; b < 256; ++b)
-        look[b] = needsALook(static_cast<unsigned char>(b));
-    return look;
+// Each byte's masks, a bit each, in one look-up.
+enum : std::uint8_t { kLf = 1, kComma = 2, kCr = 4, kQuote = 8, kBlank = 16, kLook = 32 };
+
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const ByteClass c = classOf(byte);
+        unsigned bits = 0;
+        bits |= c == ByteClass::LineFeed ? kLf : 0;
+        bits |= c == ByteClass::Comma ? kComma : 0;
+        bits |= c == ByteClass::CarriageReturn ? kCr : 0;
+        bits |= c == ByteClass::Quote ? kQuote : 0;
+        bits |= isBlank(c) ? kBlank : 0;
+        bits |= needsALook(byte) ? kLook : 0;
+        classes[b] = static_cast<std::uint8_t>(bits);
+    }
+    return classes;
 }();
 
-Coarse coarse(const char* at)
-{
-    Coarse m;
-    for (unsigned i = 0; i < 64; ++i) {
-        const auto b = static_cast<unsigned char>(at[i]);
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (b == '\n')
-            m.lf |= bit;
-        else if (b == ',')
-            m.comma |= bit;
-        else if (b == '\r')
-            m.cr |= bit;
-        else if (mayNeedALook(b))
-            m.maybe |= bit;
-    }
-    return m;
-}
+// A block's masks, all made as it is loaded.
+struct Bytes {
+    Coarse coarse;
+    Fine fine;
+};
 
-Fine fine(const char* at)
-{
-    Fine m;
-    for (unsigned i = 0; i < 64; ++i) {
-        const ByteClass c = classOf(static_cast<unsigned char>(at[i]));
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (c == ByteClass::Quote)
-            m.quote |= bit;
-        else if (isBlank(c))
-            m.blank |= bit;
+class Classifier {
+public:
+    Bytes load(const char* at) const
+    {
+        Bytes b;
+        for (unsigned i = 0; i < 64; ++i) {
+            const unsigned c = kClasses[static_cast<unsigned char>(at[i])];
+            const auto bit = [c, i](unsigned mask) { return std::uint64_t{(c & mask) != 0} << i; };
+            b.coarse.lf |= bit(kLf);
+            b.coarse.comma |= bit(kComma);
+            b.coarse.cr |= bit(kCr);
+            b.fine.quote |= bit(kQuote);
+            b.fine.blank |= bit(kBlank);
+            b.fine.look |= bit(kLook);
+        }
+        return b;
     }
-    return m;
-}
 
-std::uint64_t lookBytes(const char* at)
-{
-    std::uint64_t look = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-        if (kLook[static_cast<unsigned char>(at[i])])
-            look |= std::uint64_t{1} << i;
-    }
-    return look;
-}
+    Coarse coarse(const Bytes& b) const { return b.coarse; }
+    bool quiet(const Bytes& b) const { return b.fine.look == 0; }
+    Fine fine(const Bytes& b) const { return b.fine; }
+};
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
@@ -112,6 +112,6 @@ inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>
 }  // namespace scalar
 
 extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::utf8Pairs, scalar::asciiUnits,
-                                  scalar::anyHigh};
+                                  scalar::anyHigh, scalar::classify};
 
 }  // namespace wsadnik::scan
