@@ -21,7 +21,7 @@ struct Classes {
     std::uint64_t cr = 0;
     std::uint64_t quote = 0;
     std::uint64_t blank = 0;  // blanks and tabs
-    std::uint64_t look = 0;   // the bytes that need a look (needsALook)
+    std::uint64_t fault = 0;  // the other bytes that need a look (needsALook)
     bool quiet = false;       // the cheap test's word that none does
 };
 

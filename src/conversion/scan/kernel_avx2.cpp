@@ -74,7 +74,8 @@ public:
         return {equal(b, m_lf), equal(b, m_comma), equal(b, m_cr)};
     }
 
-    // Exact: the byte shuffle has told each byte already.
+    // The byte shuffle has told each byte already.
+    static constexpr bool kQuietIsExact = true;
     bool quiet(const Bytes& b) const
     {
         const __m256i classes = _mm256_or_si256(b.lookLow, b.lookHigh);
@@ -83,11 +84,22 @@ public:
 
     Fine fine(const Bytes& b) const
     {
-        const __m256i zero = _mm256_setzero_si256();
-        return {equal(b, m_quote),
-                bits(_mm256_or_si256(_mm256_cmpeq_epi8(b.low, m_space), _mm256_cmpeq_epi8(b.low, m_tab)),
-                     _mm256_or_si256(_mm256_cmpeq_epi8(b.high, m_space), _mm256_cmpeq_epi8(b.high, m_tab))),
-                ~bits(_mm256_cmpeq_epi8(b.lookLow, zero), _mm256_cmpeq_epi8(b.lookHigh, zero))};
+        const __m256i quoteLow = _mm256_cmpeq_epi8(b.low, m_quote);
+        const __m256i quoteHigh = _mm256_cmpeq_epi8(b.high, m_quote);
+        const __m256i blankLow = _mm256_or_si256(_mm256_cmpeq_epi8(b.low, m_space), _mm256_cmpeq_epi8(b.low, m_tab));
+        const __m256i blankHigh =
+            _mm256_or_si256(_mm256_cmpeq_epi8(b.high, m_space), _mm256_cmpeq_epi8(b.high, m_tab));
+        // Classes left where a byte needs a look and is neither: a block
+        // seldom has one, so its mask is made only then.
+        const __m256i faultLow = _mm256_andnot_si256(_mm256_or_si256(quoteLow, blankLow), b.lookLow);
+        const __m256i faultHigh = _mm256_andnot_si256(_mm256_or_si256(quoteHigh, blankHigh), b.lookHigh);
+        const __m256i faults = _mm256_or_si256(faultLow, faultHigh);
+        std::uint64_t fault = 0;
+        if (!_mm256_testz_si256(faults, faults)) {
+            const __m256i zero = _mm256_setzero_si256();
+            fault = ~bits(_mm256_cmpeq_epi8(faultLow, zero), _mm256_cmpeq_epi8(faultHigh, zero));
+        }
+        return {bits(quoteLow, quoteHigh), bits(blankLow, blankHigh), fault};
     }
 
 private:

@@ -20,7 +20,7 @@ namespace scalar {
 namespace {
 
 // Each byte's masks, a bit each, in one look-up.
-enum : std::uint8_t { kLf = 1, kComma = 2, kCr = 4, kQuote = 8, kBlank = 16, kLook = 32 };
+enum : std::uint8_t { kLf = 1, kComma = 2, kCr = 4, kQuote = 8, kBlank = 16, kFault = 32 };
 
 constexpr std::array<std::uint8_t, 256> kClasses = [] {
     std::array<std::uint8_t, 256> classes{};
@@ -33,7 +33,7 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
         bits |= c == ByteClass::CarriageReturn ? kCr : 0;
         bits |= c == ByteClass::Quote ? kQuote : 0;
         bits |= isBlank(c) ? kBlank : 0;
-        bits |= needsALook(byte) ? kLook : 0;
+        bits |= needsALook(byte) && c != ByteClass::Quote && !isBlank(c) ? kFault : 0;
         classes[b] = static_cast<std::uint8_t>(bits);
     }
     return classes;
@@ -58,13 +58,14 @@ public:
             b.coarse.cr |= bit(kCr);
             b.fine.quote |= bit(kQuote);
             b.fine.blank |= bit(kBlank);
-            b.fine.look |= bit(kLook);
+            b.fine.fault |= bit(kFault);
         }
         return b;
     }
 
+    static constexpr bool kQuietIsExact = true;
     Coarse coarse(const Bytes& b) const { return b.coarse; }
-    bool quiet(const Bytes& b) const { return b.fine.look == 0; }
+    bool quiet(const Bytes& b) const { return (b.fine.quote | b.fine.blank | b.fine.fault) == 0; }
     Fine fine(const Bytes& b) const { return b.fine; }
 };
 

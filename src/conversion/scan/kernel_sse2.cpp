@@ -61,6 +61,8 @@ public:
         return m;
     }
 
+    static constexpr bool kQuietIsExact = false;
+
     // The cheap first look (mayNeedALook): signed, one added, the bytes up
     // to the quote count, DEL and the upper half too; line ends go apart.
     bool quiet(const Bytes& b) const
@@ -79,9 +81,11 @@ public:
         Fine m;
         for (int i = 0; i < 4; ++i) {
             const __m128i v = b.v[i];
-            m.quote |= bits(_mm_cmpeq_epi8(v, m_quote), i);
-            m.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, m_space), _mm_cmpeq_epi8(v, m_tab)), i);
-            m.look |= bits(lookIn16(v), i);
+            const __m128i quote = _mm_cmpeq_epi8(v, m_quote);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, m_space), _mm_cmpeq_epi8(v, m_tab));
+            m.quote |= bits(quote, i);
+            m.blank |= bits(blank, i);
+            m.fault |= bits(_mm_andnot_si128(_mm_or_si128(quote, blank), lookIn16(v)), i);
         }
         return m;
     }

@@ -24,7 +24,7 @@ struct Coarse {
 struct Fine {
     std::uint64_t quote = 0;
     std::uint64_t blank = 0;  // blanks and tabs
-    std::uint64_t look = 0;   // exactly the bytes that need a look (needsALook)
+    std::uint64_t fault = 0;  // the other bytes that need a look (needsALook)
 };
 
 // Each bit the XOR of those at or below it, in six steps: for kernels
