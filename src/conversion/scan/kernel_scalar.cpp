@@ -19,24 +19,29 @@ namespace wsadnik::scan {
 namespace scalar {
 namespace {
 
-// Each byte's masks, a bit each, in one look-up.
-enum : std::uint8_t { kLf = 1, kComma = 2, kCr = 4, kQuote = 8, kBlank = 16, kFault = 32 };
+// Which of a block's masks each byte goes to: its classes are apart, so
+// one look-up a byte places it.
+enum Mask : std::uint8_t { kText, kLf, kComma, kCr, kQuote, kBlank, kFault, kMasks };
 
-constexpr std::array<std::uint8_t, 256> kClasses = [] {
-    std::array<std::uint8_t, 256> classes{};
+constexpr std::array<std::uint8_t, 256> kMaskOf = [] {
+    std::array<std::uint8_t, 256> masks{};
     for (unsigned b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
         const ByteClass c = classOf(byte);
-        unsigned bits = 0;
-        bits |= c == ByteClass::LineFeed ? kLf : 0;
-        bits |= c == ByteClass::Comma ? kComma : 0;
-        bits |= c == ByteClass::CarriageReturn ? kCr : 0;
-        bits |= c == ByteClass::Quote ? kQuote : 0;
-        bits |= isBlank(c) ? kBlank : 0;
-        bits |= needsALook(byte) && c != ByteClass::Quote && !isBlank(c) ? kFault : 0;
-        classes[b] = static_cast<std::uint8_t>(bits);
+        Mask mask = needsALook(byte) ? kFault : kText;
+        if (c == ByteClass::LineFeed)
+            mask = kLf;
+        else if (c == ByteClass::Comma)
+            mask = kComma;
+        else if (c == ByteClass::CarriageReturn)
+            mask = kCr;
+        else if (c == ByteClass::Quote)
+            mask = kQuote;
+        else if (isBlank(c))
+            mask = kBlank;
+        masks[b] = mask;
     }
-    return classes;
+    return masks;
 }();
 
 // A block's masks, all made as it is loaded.
@@ -47,23 +52,16 @@ struct Bytes {
 
 class Classifier {
 public:
+    static constexpr bool kQuietIsExact = true;
+
     Bytes load(const char* at) const
     {
-        Bytes b;
-        for (unsigned i = 0; i < 64; ++i) {
-            const unsigned c = kClasses[static_cast<unsigned char>(at[i])];
-            const auto bit = [c, i](unsigned mask) { return std::uint64_t{(c & mask) != 0} << i; };
-            b.coarse.lf |= bit(kLf);
-            b.coarse.comma |= bit(kComma);
-            b.coarse.cr |= bit(kCr);
-            b.fine.quote |= bit(kQuote);
-            b.fine.blank |= bit(kBlank);
-            b.fine.fault |= bit(kFault);
-        }
-        return b;
+        std::array<std::uint64_t, kMasks> m{};
+        for (unsigned i = 0; i < 64; ++i)
+            m[kMaskOf[static_cast<unsigned char>(at[i])]] |= std::uint64_t{1} << i;
+        return {{m[kLf], m[kComma], m[kCr]}, {m[kQuote], m[kBlank], m[kFault]}};
     }
 
-    static constexpr bool kQuietIsExact = true;
     Coarse coarse(const Bytes& b) const { return b.coarse; }
     bool quiet(const Bytes& b) const { return (b.fine.quote | b.fine.blank | b.fine.fault) == 0; }
     Fine fine(const Bytes& b) const { return b.fine; }
