@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     NoText, NotesTest,
     testing::Values(
         Case{"a spreadsheet of today (.xlsx, a ZIP archive)",
-             std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16) + "[Content_Types].xml", 2, "",
+             std::string("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00\x00\x00", 16) + "[Content_Types].xml", 2, "",
              "To nie jest plik tekstowy, lecz archiwum ZIP: arkusz (.xlsx, .ods) lub dokument (.docx, .odt)."
                  + kSaveAsCsv},
         Case{"an old spreadsheet (.xls, an OLE2 compound file)",
