@@ -8,8 +8,10 @@
 namespace wsadnik::scan {
 
 // The masks a kernel's classifier makes of a block of 64 bytes, one bit a
-// byte. The SIMD kernels tell whether a block needs a look at all by a cheap
-// first test; kMaybe* (byteclass.h) is the SSE2 kernel's.
+// byte. The SSE2 kernel tells whether a block needs a look at all by the
+// cheap first look (kMaybe*, byteclass.h): a signed compare of each byte
+// plus one, where the bytes up to the quote stay small and DEL and the
+// upper half turn negative.
 static_assert(kMaybeFrom == 0x7F && kMaybeUpTo + 2 < 0x80);
 
 // What every block needs: a block of text, commas and line ends needs no
