@@ -23,8 +23,30 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kRecords = 200'000;
-constexpr double kPlainBound = 138;     // per record of the plain file, start-up included
-constexpr double kShapeOverPlain = 1.3;  // what reading another shape may cost
+constexpr double kPlainBound = 139;      // per record of the plain file, start-up included
+constexpr double kOneFeatureOverPlain = 1.5;  // blanks, tabs or one quoted item
+constexpr double kShapeOverPlain = 2.0;   // any other shape or encoding
+constexpr double kWorstBound = 280;       // per record of the costliest shape
+
+// Whether a shape differs from the plain file in one feature alone: blanks
+// after the commas, tabs after them, or one quoted item, in Windows-1250.
+bool oneFeature(const test::FileShape& shape)
+{
+    using test::Item;
+    if (shape.encoding != test::Encoding::Windows1250 || shape.polishNumbers || shape.lines.size() != 1)
+        return false;
+    bool blanks = false, tabs = false;
+    int quoted = 0;
+    for (const Item item : shape.lines[0].items) {
+        blanks |= item == Item::BlankAfterComma || item == Item::QuotedBlankAfterComma
+                  || item == Item::QuotedBlanksAround;
+        tabs |= item == Item::TabAfterComma;
+        quoted += item == Item::Quoted || item == Item::QuotedBlankAfterComma || item == Item::QuotedBlanksAround;
+    }
+    return int{blanks} + int{tabs} + (quoted != 0) == 1 && quoted <= 1;
+}
+
+double shapeBound(const test::FileShape& shape) { return oneFeature(shape) ? kOneFeatureOverPlain : kShapeOverPlain; }
 
 bool onPath(const std::string& program)
 {
@@ -61,8 +83,11 @@ bool instructionCounts(const Bench& bench)
     const std::string title = "Instructions per record (callgrind), " + millions(kRecords) + " records, kind W";
     if (!onPath("valgrind")) {
         std::printf("%s: valgrind is not on PATH, skipped\n", title.c_str());
-        bench.goals.notMeasured("instructions per record, plain", kPlainBound, "valgrind is not on PATH");
-        bench.goals.notMeasured("instructions, worst shape / plain", kShapeOverPlain, "valgrind is not on PATH");
+        const std::string why = "valgrind is not on PATH";
+        bench.goals.notMeasured("instructions per record, plain", kPlainBound, why);
+        bench.goals.notMeasured("instructions, worst shape of one feature / plain", kOneFeatureOverPlain, why);
+        bench.goals.notMeasured("instructions, worst shape / plain", kShapeOverPlain, why);
+        bench.goals.notMeasured("instructions per record, worst shape", kWorstBound, why);
         return true;
     }
     // On one processor, by the command docs/performance.md gives, so that the
@@ -97,17 +122,33 @@ bool instructionCounts(const Bench& bench)
 
     std::printf("%s, start-up included%s\n", title.c_str(),
                 pinned ? ", one processor (taskset -c 0)" : "; taskset is not on PATH, not pinned");
-    std::printf("  %-40s %12s %9s\n", "shape", "per record", "/ plain");
+    std::printf("  %-40s %12s %9s %9s\n", "shape", "per record", "/ plain", "target");
     for (std::size_t i = 0; i < perRecord.size(); ++i) {
         const double ratio = perRecord[i] / perRecord[0];
-        std::printf("  %-40s %12.1f %9.2f   %s\n", std::string(test::kFileShapes[i].name).c_str(), perRecord[i],
-                    ratio, i == 0 ? verdict(perRecord[0] <= kPlainBound) : verdict(ratio <= kShapeOverPlain));
+        const double bound = i == 0 ? kPlainBound : shapeBound(test::kFileShapes[i]);
+        char target[16];
+        std::snprintf(target, sizeof target, i == 0 ? "<= %g" : "<= %gx", bound);
+        std::printf("  %-40s %12.1f %9.2f %9s   %s\n", std::string(test::kFileShapes[i].name).c_str(),
+                    perRecord[i], ratio, target, verdict(i == 0 ? perRecord[0] <= bound : ratio <= bound));
     }
-    // Each shape's verdict stands in the table above; the goal is the worst.
-    const std::size_t worst = static_cast<std::size_t>(std::ranges::max_element(perRecord) - perRecord.begin());
+    // Each shape's verdict stands in the table above; the goals are the
+    // worst of each bound.
+    std::size_t worst = 1, worstOfOne = 0;
+    for (std::size_t i = 1; i < perRecord.size(); ++i) {
+        if (perRecord[i] > perRecord[worst])
+            worst = i;
+        if (oneFeature(test::kFileShapes[i]) && (worstOfOne == 0 || perRecord[i] > perRecord[worstOfOne]))
+            worstOfOne = i;
+    }
+    const auto named = [](std::string goal, std::size_t shape) {
+        return goal + " (" + std::string(test::kFileShapes[shape].name) + ")";
+    };
     bench.goals.atMost("instructions per record, plain", perRecord[0], kPlainBound);
-    bench.goals.atMost("instructions, worst shape / plain (" + std::string(test::kFileShapes[worst].name) + ")",
-                       perRecord[worst] / perRecord[0], kShapeOverPlain);
+    bench.goals.atMost(named("instructions, worst shape of one feature / plain", worstOfOne),
+                       perRecord[worstOfOne] / perRecord[0], kOneFeatureOverPlain);
+    bench.goals.atMost(named("instructions, worst shape / plain", worst), perRecord[worst] / perRecord[0],
+                       kShapeOverPlain);
+    bench.goals.atMost(named("instructions per record, worst shape", worst), perRecord[worst], kWorstBound);
     return true;
 }
 

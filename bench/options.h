@@ -19,6 +19,7 @@ struct Options {
                                        : std::filesystem::temp_directory_path();
     std::filesystem::path disk = "/var/tmp";
     std::filesystem::path converter = WSADNIK_CONVERT;
+    std::filesystem::path eightCopy = WSADNIK_EIGHT_COPY;
     bool keep = false;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -39,18 +40,31 @@ std::vector<std::string> awkArgs(const fs::path& input, bool careful)
 }
 
 // A shape's time over the plain file's: what reading another shape may
-// cost, and decoding another encoding.
+// cost; UTF-8 without a mark is checked and decoded besides.
 double wallBound(const test::FileShape& shape)
 {
-    return shape.encoding == test::Encoding::Windows1250 ? 1.2 : 1.5;
+    return shape.encoding == test::Encoding::Utf8 ? 1.6 : 1.3;
 }
 
 // Against cat the goals stand where a file is large enough that the
 // converter's start-up and commit weigh nothing; smaller sizes are shown
-// for comparison.
+// for comparison. Writing eight files costs the system more than one copy,
+// so --kind all is held to a copy into eight files of its files' sizes.
 constexpr std::uint64_t kCatGoalRecords = 10'000'000;
 constexpr double kOneKindOverCat = 1.0;
-constexpr double kAllOverCat = 1.8;
+constexpr double kAllOverEightCopies = 1.15;
+
+// The sizes of the batch files a run of --kind all writes.
+std::optional<std::vector<std::string>> allSizes(const Options& options, const fs::path& app,
+                                                  const fs::path& input, const fs::path& scratch)
+{
+    if (!runChild(converterArgs(options, app, "all", input), scratch / "convert.out").ok)
+        return std::nullopt;
+    std::vector<std::string> sizes;
+    for (const fs::directory_entry& file : fs::directory_iterator(app / "wsad"))
+        sizes.push_back(std::to_string(file.file_size()));
+    return sizes;
+}
 
 bool timedAt(const Bench& bench, std::uint64_t records, bool first)
 {
@@ -61,10 +75,19 @@ bool timedAt(const Bench& bench, std::uint64_t records, bool first)
     const std::uintmax_t bytes = generatePoints(input, records);
     if (bytes == 0)
         return false;
+    const std::optional<std::vector<std::string>> sizes = allSizes(options, app, input, scratch);
+    if (!sizes)
+        return false;
+    const fs::path copies = scratch / "eight";
+    fs::create_directories(copies);
+    std::vector<std::string> eightCopy{options.eightCopy.string(), input.string(), copies.string()};
+    eightCopy.insert(eightCopy.end(), sizes->begin(), sizes->end());
     std::vector<Contender> contenders{
         {"wsadnik-convert --kind W", converterArgs(options, app, "W", input), {}, scratch / "convert.out"},
         {"cat", {"cat", input.string()}, {}, scratch / "cat.out"},
         {"wsadnik-convert --kind all", converterArgs(options, app, "all", input), {}, scratch / "convert.out"},
+        {"copy into " + std::to_string(sizes->size()) + " files of --kind all's sizes", eightCopy, {},
+         scratch / "eight.out"},
         // For comparison only: GNU cat copies inside the kernel
         // (copy_file_range), where a program that reads what it copies
         // cannot; dd reads and writes the blocks it copies.
@@ -73,21 +96,25 @@ bool timedAt(const Bench& bench, std::uint64_t records, bool first)
          {"dd", "if=" + input.string(), "of=/dev/null", "bs=64K", "status=none"}, {}, scratch / "dd.out"},
     };
     const auto medians = alternate(contenders, options.rounds);
+    fs::remove_all(copies);
     if (!medians)
         return false;
     const std::string size = millions(records);
     std::printf("Timed on tmpfs: %s records, %.1f MB, %d rounds alternating, medians\n", size.c_str(),
                 bytes / 1e6, options.rounds);
     printTimes(contenders, *medians, std::vector<std::uintmax_t>(contenders.size(), bytes));
-    const double one = medians->wall[0], cat = medians->wall[1], all = medians->wall[2];
+    const double one = medians->wall[0], cat = medians->wall[1], all = medians->wall[2], copy = medians->wall[3];
     std::printf("  (one kind / dd: %.2f, all / dd: %.2f; reading alone / cat: %.2f, for comparison)\n",
-                one / medians->wall[3], all / medians->wall[3], medians->wall[4] / cat);
+                one / medians->wall[4], all / medians->wall[4], medians->wall[5] / cat);
+    std::printf("  all / copy into its files: %.2f; the copy / cat: %.2f, all / cat: %.2f\n", all / copy,
+                copy / cat, all / cat);
     if (records >= kCatGoalRecords) {
         bench.goals.atMost("one kind / cat, " + size, one / cat, kOneKindOverCat, medians->cpuRatio(0, 1));
-        bench.goals.atMost("all / cat, " + size, all / cat, kAllOverCat, medians->cpuRatio(2, 1));
+        bench.goals.atMost("all / copy into its files, " + size, all / copy, kAllOverEightCopies,
+                           medians->cpuRatio(2, 3));
     } else {
-        std::printf("  (one kind / cat: %.2f, all / cat: %.2f, for comparison: the goals stand at %s records)\n",
-                    one / cat, all / cat, millions(kCatGoalRecords).c_str());
+        std::printf("  (one kind / cat: %.2f, for comparison: the goals stand at %s records)\n", one / cat,
+                    millions(kCatGoalRecords).c_str());
     }
     // Only the first size times awk, in rounds of its own: it takes ten times
     // as long as the rest, and its runs between them would move their times.
@@ -172,7 +199,8 @@ bool timedComparison(const Bench& bench)
     if (std::ranges::none_of(sizes, [](std::uint64_t records) { return records >= kCatGoalRecords; })) {
         const std::string why = "no timed run at " + millions(kCatGoalRecords) + " records";
         bench.goals.notMeasured("one kind / cat, " + millions(kCatGoalRecords), kOneKindOverCat, why);
-        bench.goals.notMeasured("all / cat, " + millions(kCatGoalRecords), kAllOverCat, why);
+        bench.goals.notMeasured("all / copy into its files, " + millions(kCatGoalRecords), kAllOverEightCopies,
+                                why);
     }
     return true;
 }

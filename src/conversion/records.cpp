@@ -28,7 +28,7 @@ RecordsStop convertRecords(ListInputReader& reader, const CodeIndex& codes,
     };
     // Records come in bulk while they need no closer look, one by one when
     // they do; the first is always for next(), the buffer being empty.
-    std::array<ListInputReader::Taken, 64> bulk;
+    std::array<ListInputReader::Taken, 128> bulk;
     std::array<std::string_view, 5> items;
     for (;;) {
         const std::size_t taken = reader.nextRecords(bulk, codes);

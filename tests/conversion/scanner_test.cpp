@@ -197,6 +197,68 @@ TEST(Scanner, EveryKernelReadsEveryByteAsTheRulesSay)
     }
 }
 
+// The one classification pass of each kernel, byte by byte: every value in
+// every place of a block of otherwise plain text, its padding behind it.
+TEST(Scanner, EveryKernelClassifiesEveryByteInEveryPlace)
+{
+    const auto isFault = [](unsigned b) {
+        return (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) || b == ';' || b == 0x7F || b == 0x81 || b == 0x83
+            || b == 0x88 || b == 0x90 || b == 0x98 || b == 0xC3 || b == 0xC4 || b == 0xC5;
+    };
+    std::array<char, 128> block{};
+    for (const scan::Kernel* kernel : scan::kernels()) {
+        for (unsigned value = 0; value < 256; ++value) {
+            for (unsigned place = 0; place < 64; ++place) {
+                SCOPED_TRACE(testing::Message() << kernel->name << ", byte " << value << " at " << place);
+                block.fill('7');
+                block[place] = static_cast<char>(value);
+                const scan::Classes c = kernel->classify(block.data());
+                const auto at = [place](bool yes) { return std::uint64_t{yes} << place; };
+                EXPECT_EQ(c.lf, at(value == '\n'));
+                EXPECT_EQ(c.comma, at(value == ','));
+                EXPECT_EQ(c.cr, at(value == '\r'));
+                EXPECT_EQ(c.quote, at(value == '"'));
+                EXPECT_EQ(c.blank, at(value == ' ' || value == '\t'));
+                EXPECT_EQ(c.fault, at(isFault(value)));
+                // The quick test may miss no byte that needs a look.
+                if (value == '"' || value == ' ' || value == '\t' || isFault(value)) {
+                    EXPECT_FALSE(c.quiet);
+                }
+            }
+        }
+        block.fill('7');
+        EXPECT_TRUE(kernel->classify(block.data()).quiet) << kernel->name;
+    }
+}
+
+// Whether the kernel in use takes every line of bytes in bulk: the general
+// path is asked only for the first record of no kind, to keep it for the
+// user, and at the end.
+void expectTakenInBulk(const std::string& bytes)
+{
+    reference::ChunkedSource source(bytes, bytes.size());
+    ListInputReader reader(source);
+    std::array<ListInputReader::Taken, 256> out;
+    std::array<std::string_view, 5> items;
+    std::size_t taken = 0;
+    std::size_t general = 0;
+    for (;;) {
+        const std::size_t n = reader.nextRecords(out, allKinds());
+        taken += n;
+        if (n == out.size())
+            continue;
+        if (reader.next(items) != ListInputReader::Result::Group)
+            break;
+        ++general;
+        EXPECT_EQ(allKinds().find(items[4]), CodeIndex::kNoKind) << items[4];
+        reader.skipNoKind();
+    }
+    const reference::Records rules = reference::recordsOf(reference::readByTheRules(bytes));
+    EXPECT_EQ(taken, reference::selected(rules, allKinds()).records.size());
+    EXPECT_EQ(general, rules.skipped.count == 0 ? 0u : 1u);
+    EXPECT_EQ(reader.skipped(), rules.skipped);
+}
+
 TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
 {
     // A line of one record with no fault never goes to the general rules:
@@ -210,32 +272,53 @@ TEST(Scanner, EveryKernelTakesTheCommonShapesInBulk)
             ASSERT_EQ(reference::readWithListInput(bytes, 1 << 20, ListInputReader::kDefaultBlock, 64,
                                                    &allKinds()),
                       reference::selected(expected, allKinds()));
-            // Whether the bulk path took each line: the general path would
-            // be asked only for the first record of no kind, to keep it for
-            // the user, and at the end.
-            const std::string one = bytes.substr(bytes.find('\n') + 1);
-            reference::ChunkedSource source(one, one.size());
-            ListInputReader reader(source);
-            std::array<ListInputReader::Taken, 256> out;
-            std::array<std::string_view, 5> items;
-            std::size_t taken = 0;
-            std::size_t general = 0;
-            for (;;) {
-                const std::size_t n = reader.nextRecords(out, allKinds());
-                taken += n;
-                if (n == out.size())
-                    continue;
-                if (reader.next(items) != ListInputReader::Result::Group)
-                    break;
-                ++general;
-                EXPECT_EQ(allKinds().find(items[4]), CodeIndex::kNoKind) << items[4];
-                reader.skipNoKind();
-            }
-            const reference::Records rules = reference::recordsOf(reference::readByTheRules(one));
-            EXPECT_EQ(taken, reference::selected(rules, allKinds()).records.size());
-            EXPECT_EQ(general, rules.skipped.count == 0 ? 0u : 1u);
-            EXPECT_EQ(reader.skipped(), rules.skipped);
+            expectTakenInBulk(bytes.substr(bytes.find('\n') + 1));
         }
+    }
+}
+
+// Lines whose items a kernel trims by bit scans, as blanks, tabs and quotes
+// stand around and inside them and the line's place in the block moves
+// over two blocks: every item's first and last byte that is not blank,
+// and the line itself, fall on each side of a block's edge. Every line is
+// taken in bulk wherever it falls.
+TEST(Scanner, EveryKernelTrimsItemsWhereverTheBlockEdgeFalls)
+{
+    const std::string lines =
+        "  \"1\" ,2,3,4,W\r\n"
+        " 1 ,\t2\t, \"3 \" ,\" \",W\r\n"
+        "\"\" , ,\t\t,\"a,b\" ,  \"W\"  \n"
+        "10,20,30,40, w \r\n"
+        "  \t \r\n"
+        "\"x\",\"y\",\"z\",\"h\",\"TV\"\n"
+        " 5512345.12 , 4567890.34 , 150.00 , \"15\" ,\tK\t\r\n"
+        "a,b,c,d,e\n"
+        "  \"1234567890123456789012345678901234567890\" , 2 ,3 ,  \"4\" , \"W\" \r\n"
+        "123456789012345678901234567890123456789012345678901234567890,\" 2 \",3,4,W\n"
+        "1,2,3,4,\"  \"\r\n"
+        "1,2,3,4,\"W\"\r\n"
+        " 1,2 , 3,4 ,W \n"
+        // Plain blocks, then a line that opens with a quote, or with
+        // blanks and a quote, just past one.
+        "1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n"
+        "\"1\",2,3,4,W\r\n"
+        "1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n1,2,3,4,W\r\n"
+        " \t\"1\",2,3,4,W\n";
+    for (std::size_t shift = 0; shift < 130; ++shift) {
+        SCOPED_TRACE(testing::Message() << "shifted by " << shift);
+        // A first record whose point number moves the rest: the one block
+        // of it, or two, are plain.
+        const std::string file = std::string(shift, '9') + ",0,0,0,W\r\n" + lines + lines;
+        const reference::Records expected = reference::recordsOf(reference::readByTheRules(file));
+        for (const scan::Kernel* kernel : scan::kernels()) {
+            SCOPED_TRACE(kernel->name);
+            const reference::KernelInUse use(*kernel);
+            ASSERT_EQ(reference::readWithListInput(file, 1 << 20, ListInputReader::kDefaultBlock, 64, &allKinds()),
+                      reference::selected(expected, allKinds()));
+            expectTakenInBulk(file);
+        }
+        if (shift % 13 == 0)
+            checkEveryKernel(file);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "record.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -12,13 +13,25 @@ class CodeIndex;
 
 namespace wsadnik::scan {
 
+// The masks one pass of a kernel's classifier makes of a block of 64 bytes,
+// one bit a byte.
+struct Classes {
+    std::uint64_t lf = 0;
+    std::uint64_t comma = 0;
+    std::uint64_t cr = 0;
+    std::uint64_t quote = 0;
+    std::uint64_t blank = 0;  // blanks and tabs
+    std::uint64_t fault = 0;  // the other bytes that need a look (needsALook)
+    bool quiet = false;       // the cheap test's word that none does
+};
+
 struct Decoded {
     std::size_t read = 0;
     std::size_t written = 0;
 };
 
 // One build of the scanner: the same code for every instruction set, only
-// the step that turns 16 or 32 bytes into bit masks differs.
+// the steps that turn a block of 64 bytes into bit masks differ.
 struct Kernel {
     std::string_view name;
 
@@ -46,6 +59,10 @@ struct Kernel {
     // every read of a file whose encoding is still open, so it branches once
     // per 512 bytes.
     bool (*anyHigh)(const unsigned char* in, std::size_t size);
+
+    // For the tests: the masks the records' classification pass makes of the
+    // 64 bytes at block.
+    Classes (*classify)(const char* block);
 };
 
 // The kernel in use: the widest the processor runs, unless the environment

@@ -1,6 +1,6 @@
 // The kernel for processors with AVX2, BMI, POPCNT and carry-less multiply
 // (x86-64 since 2013): masks in half the steps, the bytes that need a look
-// by a byte shuffle, quoted regions in one step.
+// by a byte shuffle, whose test is exact, quoted regions in one step.
 #include "targets.h"
 
 #ifdef WSADNIK_AVX2_KERNEL
@@ -33,63 +33,92 @@ inline std::uint64_t bits(__m256i low, __m256i high)
         | std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
-inline __m256i equal(__m256i v, char c) { return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)); }
-
-inline __m256i load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-
 inline __m256i table(const std::array<std::uint8_t, 16>& nibbles)
 {
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles.data())));
 }
 
-// Zero where a byte needs no look: its low and high nibble's classes share
-// no bit.
-inline __m256i lookClasses(__m256i v)
-{
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i low = _mm256_shuffle_epi8(table(kNeedsALook.low), _mm256_and_si256(v, nibble));
-    const __m256i high = _mm256_shuffle_epi8(table(kNeedsALook.high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
-}
+// A block as its one load gives it, with each byte's classes of the look:
+// zero where a byte needs none.
+struct Bytes {
+    __m256i low;
+    __m256i high;
+    __m256i lookLow;
+    __m256i lookHigh;
+};
 
-// Signed, one added: the bytes up to the quote count, DEL and the upper
-// half too; line ends go apart.
-inline __m256i maybeBytes(__m256i v, __m256i lineEnds)
-{
-    return _mm256_or_si256(_mm256_andnot_si256(lineEnds, _mm256_cmpgt_epi8(_mm256_set1_epi8(kMaybeUpTo + 2),
-                                                                           _mm256_add_epi8(v, _mm256_set1_epi8(1)))),
-                           equal(v, kMaybeAlso));
-}
+class Classifier {
+public:
+    // Written out: the target of the functions here applies to no implicit one.
+    Classifier()
+        : m_lf(_mm256_set1_epi8('\n')), m_comma(_mm256_set1_epi8(',')), m_cr(_mm256_set1_epi8('\r')),
+          m_quote(_mm256_set1_epi8('"')), m_space(_mm256_set1_epi8(' ')), m_tab(_mm256_set1_epi8('\t')),
+          m_nibble(_mm256_set1_epi8(0x0F)), m_lowNibbles(table(kNeedsALook.low)),
+          m_highNibbles(table(kNeedsALook.high))
+    {
+        // Opaque to the compiler, so that it keeps them in registers rather
+        // than build them again in every block.
+        asm("" : "+x"(m_lf), "+x"(m_comma), "+x"(m_cr), "+x"(m_quote), "+x"(m_space), "+x"(m_tab), "+x"(m_nibble),
+            "+x"(m_lowNibbles), "+x"(m_highNibbles));
+    }
 
-Coarse coarse(const char* at)
-{
-    const __m256i a = load(at);
-    const __m256i b = load(at + 32);
-    const __m256i lfA = equal(a, '\n');
-    const __m256i lfB = equal(b, '\n');
-    const __m256i crA = equal(a, '\r');
-    const __m256i crB = equal(b, '\r');
-    Coarse m;
-    m.lf = bits(lfA, lfB);
-    m.comma = bits(equal(a, ','), equal(b, ','));
-    m.cr = bits(crA, crB);
-    m.maybe = bits(maybeBytes(a, _mm256_or_si256(lfA, crA)), maybeBytes(b, _mm256_or_si256(lfB, crB)));
-    return m;
-}
+    Bytes load(const char* at) const
+    {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        return {low, high, lookClasses(low), lookClasses(high)};
+    }
 
-inline __m256i blankBytes(__m256i v) { return _mm256_or_si256(equal(v, ' '), equal(v, '\t')); }
+    Coarse coarse(const Bytes& b) const
+    {
+        return {equal(b, m_lf), equal(b, m_comma), equal(b, m_cr)};
+    }
 
-Fine fine(const char* at)
-{
-    const __m256i a = load(at);
-    const __m256i b = load(at + 32);
-    Fine m;
-    m.quote = bits(equal(a, '"'), equal(b, '"'));
-    m.blank = bits(blankBytes(a), blankBytes(b));
-    return m;
-}
+    // The byte shuffle has told each byte already.
+    static constexpr bool kQuietIsExact = true;
+    bool quiet(const Bytes& b) const
+    {
+        const __m256i classes = _mm256_or_si256(b.lookLow, b.lookHigh);
+        return _mm256_testz_si256(classes, classes) != 0;
+    }
 
-std::uint64_t lookBytes(const char* at) { return ~bits(lookClasses(load(at)), lookClasses(load(at + 32))); }
+    Fine fine(const Bytes& b) const
+    {
+        const __m256i quoteLow = _mm256_cmpeq_epi8(b.low, m_quote);
+        const __m256i quoteHigh = _mm256_cmpeq_epi8(b.high, m_quote);
+        const __m256i blankLow = _mm256_or_si256(_mm256_cmpeq_epi8(b.low, m_space), _mm256_cmpeq_epi8(b.low, m_tab));
+        const __m256i blankHigh =
+            _mm256_or_si256(_mm256_cmpeq_epi8(b.high, m_space), _mm256_cmpeq_epi8(b.high, m_tab));
+        // Classes left where a byte needs a look and is neither: a block
+        // seldom has one, so its mask is made only then.
+        const __m256i faultLow = _mm256_andnot_si256(_mm256_or_si256(quoteLow, blankLow), b.lookLow);
+        const __m256i faultHigh = _mm256_andnot_si256(_mm256_or_si256(quoteHigh, blankHigh), b.lookHigh);
+        const __m256i faults = _mm256_or_si256(faultLow, faultHigh);
+        std::uint64_t fault = 0;
+        if (!_mm256_testz_si256(faults, faults)) {
+            const __m256i zero = _mm256_setzero_si256();
+            fault = ~bits(_mm256_cmpeq_epi8(faultLow, zero), _mm256_cmpeq_epi8(faultHigh, zero));
+        }
+        return {bits(quoteLow, quoteHigh), bits(blankLow, blankHigh), fault};
+    }
+
+private:
+    static std::uint64_t equal(const Bytes& b, __m256i c)
+    {
+        return bits(_mm256_cmpeq_epi8(b.low, c), _mm256_cmpeq_epi8(b.high, c));
+    }
+
+    // Zero where a byte needs no look: its low and high nibble's classes
+    // share no bit.
+    __m256i lookClasses(__m256i v) const
+    {
+        const __m256i low = _mm256_shuffle_epi8(m_lowNibbles, _mm256_and_si256(v, m_nibble));
+        const __m256i high = _mm256_shuffle_epi8(m_highNibbles, _mm256_and_si256(_mm256_srli_epi16(v, 4), m_nibble));
+        return _mm256_and_si256(low, high);
+    }
+
+    __m256i m_lf, m_comma, m_cr, m_quote, m_space, m_tab, m_nibble, m_lowNibbles, m_highNibbles;
+};
 
 // Multiplied without carries by all ones, each bit becomes the XOR of those
 // at or below it.
@@ -138,7 +167,8 @@ inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>
 }  // namespace
 }  // namespace avx2
 
-extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::utf8Pairs, avx2::asciiUnits, avx2::anyHigh};
+extern const Kernel kAvx2Kernel{"avx2", avx2::records, avx2::utf8Pairs, avx2::asciiUnits, avx2::anyHigh,
+                                avx2::classify};
 
 }  // namespace wsadnik::scan
 

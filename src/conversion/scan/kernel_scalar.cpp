@@ -19,54 +19,53 @@ namespace wsadnik::scan {
 namespace scalar {
 namespace {
 
-constexpr std::array<bool, 256> kLook = [] {
-    std::array<bool, 256> look{};
-    for (unsigned b = 0; b < 256; ++b)
-        look[b] = needsALook(static_cast<unsigned char>(b));
-    return look;
+// Which of a block's masks each byte goes to: its classes are apart, so
+// one look-up a byte places it.
+enum Mask : std::uint8_t { kText, kLf, kComma, kCr, kQuote, kBlank, kFault, kMasks };
+
+constexpr std::array<std::uint8_t, 256> kMaskOf = [] {
+    std::array<std::uint8_t, 256> masks{};
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const ByteClass c = classOf(byte);
+        Mask mask = needsALook(byte) ? kFault : kText;
+        if (c == ByteClass::LineFeed)
+            mask = kLf;
+        else if (c == ByteClass::Comma)
+            mask = kComma;
+        else if (c == ByteClass::CarriageReturn)
+            mask = kCr;
+        else if (c == ByteClass::Quote)
+            mask = kQuote;
+        else if (isBlank(c))
+            mask = kBlank;
+        masks[b] = mask;
+    }
+    return masks;
 }();
 
-Coarse coarse(const char* at)
-{
-    Coarse m;
-    for (unsigned i = 0; i < 64; ++i) {
-        const auto b = static_cast<unsigned char>(at[i]);
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (b == '\n')
-            m.lf |= bit;
-        else if (b == ',')
-            m.comma |= bit;
-        else if (b == '\r')
-            m.cr |= bit;
-        else if (mayNeedALook(b))
-            m.maybe |= bit;
-    }
-    return m;
-}
+// A block's masks, all made as it is loaded.
+struct Bytes {
+    Coarse coarse;
+    Fine fine;
+};
 
-Fine fine(const char* at)
-{
-    Fine m;
-    for (unsigned i = 0; i < 64; ++i) {
-        const ByteClass c = classOf(static_cast<unsigned char>(at[i]));
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (c == ByteClass::Quote)
-            m.quote |= bit;
-        else if (isBlank(c))
-            m.blank |= bit;
-    }
-    return m;
-}
+class Classifier {
+public:
+    static constexpr bool kQuietIsExact = true;
 
-std::uint64_t lookBytes(const char* at)
-{
-    std::uint64_t look = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-        if (kLook[static_cast<unsigned char>(at[i])])
-            look |= std::uint64_t{1} << i;
+    Bytes load(const char* at) const
+    {
+        std::array<std::uint64_t, kMasks> m{};
+        for (unsigned i = 0; i < 64; ++i)
+            m[kMaskOf[static_cast<unsigned char>(at[i])]] |= std::uint64_t{1} << i;
+        return {{m[kLf], m[kComma], m[kCr]}, {m[kQuote], m[kBlank], m[kFault]}};
     }
-    return look;
-}
+
+    Coarse coarse(const Bytes& b) const { return b.coarse; }
+    bool quiet(const Bytes& b) const { return (b.fine.quote | b.fine.blank | b.fine.fault) == 0; }
+    Fine fine(const Bytes& b) const { return b.fine; }
+};
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
@@ -112,6 +111,6 @@ inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>
 }  // namespace scalar
 
 extern const Kernel kScalarKernel{"scalar", scalar::records, scalar::utf8Pairs, scalar::asciiUnits,
-                                  scalar::anyHigh};
+                                  scalar::anyHigh, scalar::classify};
 
 }  // namespace wsadnik::scan

@@ -28,10 +28,6 @@ inline std::uint64_t bits(__m128i v, int i)
     return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(v))} << (16 * i);
 }
 
-inline __m128i equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
-
-inline __m128i load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
 // Without a byte shuffle, the bytes that need a look by compares: those up
 // to the quote but the few that need none, and the few above it that do.
 constexpr auto belowQuoteNoLook = [](unsigned char b) { return b <= '"' && !needsALook(b); };
@@ -39,55 +35,82 @@ constexpr auto aboveQuoteLook = [](unsigned char b) { return b > '"' && needsALo
 constexpr auto kPassed = bytesOf<countOf(belowQuoteNoLook)>(belowQuoteNoLook);
 constexpr auto kLooked = bytesOf<countOf(aboveQuoteLook)>(aboveQuoteLook);
 
-inline __m128i lookIn16(__m128i v)
-{
-    __m128i look = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
-    for (const unsigned char c : kPassed)
-        look = _mm_andnot_si128(equal(v, static_cast<char>(c)), look);
-    for (const unsigned char c : kLooked)
-        look = _mm_or_si128(look, equal(v, static_cast<char>(c)));
-    return look;
-}
+// A block as its one load gives it.
+struct Bytes {
+    __m128i v[4];
+};
 
-Coarse coarse(const char* at)
-{
-    Coarse m;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = load(at + 16 * i);
-        const __m128i lf = equal(v, '\n');
-        const __m128i cr = equal(v, '\r');
-        // Signed, one added: the bytes up to the quote count, DEL and the
-        // upper half too; line ends go apart.
-        const __m128i maybe = _mm_or_si128(
-            _mm_andnot_si128(_mm_or_si128(lf, cr),
-                             _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(1)), _mm_set1_epi8(kMaybeUpTo + 2))),
-            equal(v, kMaybeAlso));
-        m.lf |= bits(lf, i);
-        m.cr |= bits(cr, i);
-        m.comma |= bits(equal(v, ','), i);
-        m.maybe |= bits(maybe, i);
+class Classifier {
+public:
+    Bytes load(const char* at) const
+    {
+        Bytes b;
+        for (int i = 0; i < 4; ++i)
+            b.v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+        return b;
     }
-    return m;
-}
 
-Fine fine(const char* at)
-{
-    Fine m;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = load(at + 16 * i);
-        m.quote |= bits(equal(v, '"'), i);
-        m.blank |= bits(_mm_or_si128(equal(v, ' '), equal(v, '\t')), i);
+    Coarse coarse(const Bytes& b) const
+    {
+        Coarse m;
+        for (int i = 0; i < 4; ++i) {
+            m.lf |= bits(_mm_cmpeq_epi8(b.v[i], m_lf), i);
+            m.comma |= bits(_mm_cmpeq_epi8(b.v[i], m_comma), i);
+            m.cr |= bits(_mm_cmpeq_epi8(b.v[i], m_cr), i);
+        }
+        return m;
     }
-    return m;
-}
 
-std::uint64_t lookBytes(const char* at)
-{
-    std::uint64_t look = 0;
-    for (int i = 0; i < 4; ++i)
-        look |= bits(lookIn16(load(at + 16 * i)), i);
-    return look;
-}
+    static constexpr bool kQuietIsExact = false;
+
+    // The cheap first look (mayNeedALook): signed, one added, the bytes up
+    // to the quote count, DEL and the upper half too; line ends go apart.
+    bool quiet(const Bytes& b) const
+    {
+        __m128i maybe = _mm_setzero_si128();
+        for (const __m128i v : b.v) {
+            const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(v, m_lf), _mm_cmpeq_epi8(v, m_cr));
+            maybe = _mm_or_si128(maybe, _mm_andnot_si128(lineEnd, _mm_cmplt_epi8(_mm_add_epi8(v, m_one), m_maybeBelow)));
+            maybe = _mm_or_si128(maybe, _mm_cmpeq_epi8(v, m_maybeAlso));
+        }
+        return _mm_movemask_epi8(maybe) == 0;
+    }
+
+    Fine fine(const Bytes& b) const
+    {
+        Fine m;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = b.v[i];
+            const __m128i quote = _mm_cmpeq_epi8(v, m_quote);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(v, m_space), _mm_cmpeq_epi8(v, m_tab));
+            m.quote |= bits(quote, i);
+            m.blank |= bits(blank, i);
+            m.fault |= bits(_mm_andnot_si128(_mm_or_si128(quote, blank), lookIn16(v)), i);
+        }
+        return m;
+    }
+
+private:
+    static __m128i lookIn16(__m128i v)
+    {
+        __m128i look = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('"')), v);
+        for (const unsigned char c : kPassed)
+            look = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))), look);
+        for (const unsigned char c : kLooked)
+            look = _mm_or_si128(look, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+        return look;
+    }
+
+    const __m128i m_lf = _mm_set1_epi8('\n');
+    const __m128i m_comma = _mm_set1_epi8(',');
+    const __m128i m_cr = _mm_set1_epi8('\r');
+    const __m128i m_quote = _mm_set1_epi8('"');
+    const __m128i m_space = _mm_set1_epi8(' ');
+    const __m128i m_tab = _mm_set1_epi8('\t');
+    const __m128i m_one = _mm_set1_epi8(1);
+    const __m128i m_maybeBelow = _mm_set1_epi8(kMaybeUpTo + 2);
+    const __m128i m_maybeAlso = _mm_set1_epi8(kMaybeAlso);
+};
 
 std::uint64_t prefixXor(std::uint64_t bits) { return prefixXorByShifts(bits); }
 
@@ -132,7 +155,8 @@ inline unsigned trailingZeros(std::uint64_t bits) { return static_cast<unsigned>
 }  // namespace
 }  // namespace sse2
 
-extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::utf8Pairs, sse2::asciiUnits, sse2::anyHigh};
+extern const Kernel kSse2Kernel{"sse2", sse2::records, sse2::utf8Pairs, sse2::asciiUnits, sse2::anyHigh,
+                                sse2::classify};
 
 }  // namespace wsadnik::scan
 #endif
